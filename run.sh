@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up a machine (Debian packages), builds a Release and starts Corvala.
+#   ./run.sh           start the program
+#   ./run.sh --demo    start a local demo FTP server too, with a "Demo server" profile
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: start Corvala under a virtual display with: xvfb-run -a ./run.sh $*" >&2
+  exit 1
+fi
+if [ "${1:-}" = "--demo" ]; then
+  shift
+  exec scripts/demo.sh build/release/src/corvala "$@"
+fi
+exec build/release/src/corvala "$@"

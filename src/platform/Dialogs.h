@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+enum class MsgIcon { None, Information, Question, Exclamation, Critical };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Retry };
+
+// Every prompt the program shows goes through this interface, so tests can answer them.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual MsgAnswer message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                              QWidget* parent) = 0;
+    // The typed text, or nothing when the user cancelled.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText,
+                                         QWidget* parent) = 0;
+    // A chosen file path, or an empty text when the user cancelled.
+    virtual QString openFile(const QString& title, const QString& directory, const QString& filter,
+                             QWidget* parent) = 0;
+    virtual QString saveFile(const QString& title, const QString& directory, const QString& filter,
+                             QWidget* parent) = 0;
+    // Lets the user set up the printer; false when cancelled.
+    virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
+};
+
+// The program's dialogs; the Qt implementation unless another one was installed.
+Dialogs& dialogs();
+// Installs another implementation (tests); returns the previous one.
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement);
+
+// The application title every box carries when its caller names no title.
+QString appTitle();
+
+// A message box: OK button, application title and no icon unless given.
+MsgAnswer msgBox(const QString& text, MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+                 const QString& title = {}, QWidget* parent = nullptr);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+// The per-user settings store. Every value is text, addressed by section and key under the
+// application name "Corvala"; section and key names are compared without regard to case.
+namespace Settings {
+
+QString filePath();
+
+QString read(const QString& section, const QString& key, const QString& defaultValue = {});
+void write(const QString& section, const QString& key, const QString& value);
+// Numbers are stored as their decimal text.
+void writeNumber(const QString& section, const QString& key, double value);
+
+// Reads a number; a stored text that is not a number raises "Type mismatch" (13).
+double readNumber(const QString& section, const QString& key, double defaultValue);
+// Reads "Yes"/"No" values: true when the text equals "Yes" ignoring case.
+bool readYes(const QString& section, const QString& key, const QString& defaultValue);
+
+// Section names.
+inline const QString ProgramSettings = QStringLiteral("Program Settings");
+inline const QString DefaultSettings = QStringLiteral("Default Settings");
+inline const QString TempDirSection = QStringLiteral("TempDir");
+
+// One entry of the table of every key, with its default ("" where the table gives none or the
+// default is computed by its reader).
+struct Key {
+    const QString& section;
+    QString name;
+    QString defaultValue;
+
+    QString read() const { return Settings::read(section, name, defaultValue); }
+    void write(const QString& value) const { Settings::write(section, name, value); }
+};
+
+namespace Keys {
+inline const Key frmmaintop{ProgramSettings, QStringLiteral("frmmaintop"), QStringLiteral("1410")};
+inline const Key frmmainheight{ProgramSettings, QStringLiteral("frmmainheight"), QStringLiteral("7755")};
+inline const Key frmmainleft{ProgramSettings, QStringLiteral("frmmainleft"), QStringLiteral("1635")};
+inline const Key frmmainwidth{ProgramSettings, QStringLiteral("frmmainwidth"), QStringLiteral("9930")};
+inline const Key frmMainLVWidth{ProgramSettings, QStringLiteral("frmMainLVWidth"), {}}; // width / 3 - 50
+inline const Key PromptForCatalog{ProgramSettings, QStringLiteral("PromptForCatalog"), QStringLiteral("Yes")};
+inline const Key AhowReportDef{ProgramSettings, QStringLiteral("AhowReportDef"), QStringLiteral("Yes")};
+inline const Key frmtranstop{ProgramSettings, QStringLiteral("frmtranstop"), QStringLiteral("1410")};
+inline const Key frmtransheight{ProgramSettings, QStringLiteral("frmtransheight"), QStringLiteral("7755")};
+inline const Key frmtransleft{ProgramSettings, QStringLiteral("frmtransleft"), QStringLiteral("1635")};
+inline const Key frmtranswidth{ProgramSettings, QStringLiteral("frmtranswidth"), QStringLiteral("9930")};
+inline const Key frmLVLOCWidth{ProgramSettings, QStringLiteral("frmLVLOCWidth"), {}}; // width / 2 - 50
+inline const Key frmTransHotTrk{ProgramSettings, QStringLiteral("frmTransHotTrk"), QStringLiteral("0")};
+inline const Key frmTransHov{ProgramSettings, QStringLiteral("frmTransHov"), QStringLiteral("1")};
+inline const Key frmTransMulti{ProgramSettings, QStringLiteral("frmTransMulti"), QStringLiteral("1")};
+inline const Key frmTransFR{ProgramSettings, QStringLiteral("frmTransFR"), QStringLiteral("1")};
+inline const Key frmPCWid{ProgramSettings, QStringLiteral("frmPCWid"), QStringLiteral("4275")};
+inline const Key frmPCTop{ProgramSettings, QStringLiteral("frmPCTop"), QStringLiteral("2550")};
+inline const Key frmPCHei{ProgramSettings, QStringLiteral("frmPCHei"), QStringLiteral("4575")};
+inline const Key frmPCLef{ProgramSettings, QStringLiteral("frmPCLef"), QStringLiteral("4425")};
+inline const Key frmPCDefSearch{ProgramSettings, QStringLiteral("frmPCDefSearch"), QStringLiteral("optExact")};
+inline const Key DefServer{DefaultSettings, QStringLiteral("DefServer"), {}};
+inline const Key DefLogin{DefaultSettings, QStringLiteral("DefLogin"), {}};
+inline const Key DefPass{DefaultSettings, QStringLiteral("DefPass"), {}}; // protected form
+inline const Key DefInitDir{DefaultSettings, QStringLiteral("DefInitDir"), {}};
+inline const Key DefTimeOut{DefaultSettings, QStringLiteral("DefTimeOut"), QStringLiteral("10")};
+inline const Key DefRemPort{DefaultSettings, QStringLiteral("DefRemPort"), QStringLiteral("21")};
+inline const Key ConnectOnDefault{DefaultSettings, QStringLiteral("ConnectOnDefault"), {}};
+inline const Key TempDir{TempDirSection, QStringLiteral("TempDir"), {}};
+inline const Key MadeDir{TempDirSection, QStringLiteral("MadeDir"), {}};
+} // namespace Keys
+
+} // namespace Settings

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points the settings, data, temporary and resource directories at a fresh temporary directory,
+// so that a test never touches the user's files. The environment is restored on destruction.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    QString root() const { return m_dir.path(); }
+    QString configDir() const;
+    QString dataDir() const;
+    QString tempDir() const;
+    // A new empty directory below the sandbox.
+    QString makeDir(const QString& name) const;
+    // Writes a file below the sandbox (directories created) and returns its path.
+    QString writeFile(const QString& relativePath, const QByteArray& content) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The program-wide test main: a QApplication, the sandbox for the whole run, then the test class.
+#define CORVALA_TEST_MAIN(TestClass)                                                                       \
+    int main(int argc, char** argv)                                                                         \
+    {                                                                                                       \
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM")); \
+        QApplication app(argc, argv);                                                                       \
+        Sandbox sandbox;                                                                                    \
+        TestClass test;                                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                          \
+        return QTest::qExec(&test, argc, argv);                                                             \
+    }

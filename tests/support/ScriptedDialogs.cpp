@@ -1,0 +1,136 @@
+#include "ScriptedDialogs.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(MsgAnswer)
+
+namespace {
+// An input answer: the text, or null for Cancel.
+struct InputAnswer {
+    std::optional<QString> text;
+};
+struct PrinterAnswer {
+    bool accept;
+};
+} // namespace
+Q_DECLARE_METATYPE(InputAnswer)
+Q_DECLARE_METATYPE(PrinterAnswer)
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    m_previous = setDialogs(std::unique_ptr<Dialogs>(this));
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    // setDialogs hands back ownership of this object; release it rather than deleting it twice.
+    setDialogs(std::move(m_previous)).release();
+}
+
+void ScriptedDialogs::answer(MsgAnswer answer)
+{
+    m_answers.push_back(QVariant::fromValue(answer));
+}
+
+void ScriptedDialogs::answerInput(std::optional<QString> text)
+{
+    m_answers.push_back(QVariant::fromValue(InputAnswer{std::move(text)}));
+}
+
+void ScriptedDialogs::answerFile(const QString& path)
+{
+    m_answers.push_back(QVariant::fromValue(path));
+}
+
+void ScriptedDialogs::answerPrinter(bool accept)
+{
+    m_answers.push_back(QVariant::fromValue(PrinterAnswer{accept}));
+}
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+    QStringList texts;
+    for (const Prompt& p : m_prompts) {
+        if (p.kind == Prompt::Kind::Message)
+            texts << p.text;
+    }
+    return texts;
+}
+
+void ScriptedDialogs::clear()
+{
+    m_prompts.clear();
+    m_answers.clear();
+    m_unexpected.clear();
+}
+
+QVariant ScriptedDialogs::take(const Prompt& prompt)
+{
+    m_prompts << prompt;
+    if (m_answers.empty()) {
+        if (m_unexpected.isEmpty())
+            m_unexpected = prompt.text;
+        return {};
+    }
+    QVariant next = m_answers.front();
+    m_answers.pop_front();
+    return next;
+}
+
+MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                                   QWidget*)
+{
+    Prompt p{Prompt::Kind::Message, text, title, icon, buttons, {}};
+    if (m_acceptAll && m_answers.empty()) {
+        m_prompts << p;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
+    }
+    const QVariant a = take(p);
+    if (!a.canConvert<MsgAnswer>() || a.userType() != qMetaTypeId<MsgAnswer>()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected message box: ") + text), __FILE__, __LINE__);
+        return MsgAnswer::Cancel;
+    }
+    return a.value<MsgAnswer>();
+}
+
+std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString& title,
+                                              const QString& defaultText, QWidget*)
+{
+    const QVariant a = take({Prompt::Kind::Input, prompt, title, MsgIcon::None, MsgButtons::OkCancel, defaultText});
+    if (a.userType() != qMetaTypeId<InputAnswer>()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected input box: ") + prompt), __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return a.value<InputAnswer>().text;
+}
+
+QString ScriptedDialogs::openFile(const QString& title, const QString& directory, const QString&, QWidget*)
+{
+    const QVariant a = take({Prompt::Kind::OpenFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
+    if (a.userType() != QMetaType::QString) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected open dialog: ") + title), __FILE__, __LINE__);
+        return {};
+    }
+    return a.toString();
+}
+
+QString ScriptedDialogs::saveFile(const QString& title, const QString& directory, const QString&, QWidget*)
+{
+    const QVariant a = take({Prompt::Kind::SaveFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
+    if (a.userType() != QMetaType::QString) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected save dialog: ") + title), __FILE__, __LINE__);
+        return {};
+    }
+    return a.toString();
+}
+
+bool ScriptedDialogs::choosePrinter(QPrinter&, QWidget*)
+{
+    const QVariant a = take({Prompt::Kind::Printer, QStringLiteral("Print"), {}, MsgIcon::None,
+                             MsgButtons::OkCancel, {}});
+    if (a.userType() != qMetaTypeId<PrinterAnswer>()) {
+        QTest::qFail("Unexpected print dialog", __FILE__, __LINE__);
+        return false;
+    }
+    return a.value<PrinterAnswer>().accept;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <deque>
+
+// One prompt the program showed.
+struct Prompt {
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer };
+    Kind kind = Kind::Message;
+    QString text; // message text or input prompt
+    QString title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    QString defaultText;
+};
+
+// Dialogs for tests: records every prompt and answers from a queue. A prompt that was not expected
+// (no queued answer) fails the test with the prompt's text. Installed for its lifetime.
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    // Queue answers in the order the prompts will come.
+    void answer(MsgAnswer answer);
+    void answerInput(std::optional<QString> text);
+    void answerFile(const QString& path);
+    void answerPrinter(bool accept);
+    // Let every message box be answered OK (or its first button) without queueing.
+    void acceptAllMessages(bool on = true) { m_acceptAll = on; }
+
+    const QList<Prompt>& prompts() const { return m_prompts; }
+    QStringList messageTexts() const;
+    const Prompt& last() const { return m_prompts.last(); }
+    int pendingAnswers() const { return int(m_answers.size()); }
+    // An unexpected prompt seen so far, empty when none.
+    const QString& unexpected() const { return m_unexpected; }
+    void clear();
+
+    MsgAnswer message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
+                      QWidget* parent) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText,
+                                 QWidget* parent) override;
+    QString openFile(const QString& title, const QString& directory, const QString& filter,
+                     QWidget* parent) override;
+    QString saveFile(const QString& title, const QString& directory, const QString& filter,
+                     QWidget* parent) override;
+    bool choosePrinter(QPrinter& printer, QWidget* parent) override;
+
+private:
+    QVariant take(const Prompt& prompt);
+
+    QList<Prompt> m_prompts;
+    std::deque<QVariant> m_answers;
+    QString m_unexpected;
+    bool m_acceptAll = false;
+    std::unique_ptr<Dialogs> m_previous;
+};
