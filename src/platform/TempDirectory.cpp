@@ -26,10 +26,11 @@ QString userDirName()
 
 bool ensurePrivate(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+    const QString clean = QDir::cleanPath(path);
+    const QByteArray native = QFile::encodeName(clean);
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0) {
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || ::mkdir(native.constData(), 0700) != 0)
+        if (!QDir().mkpath(QFileInfo(clean).absolutePath()) || ::mkdir(native.constData(), 0700) != 0)
             return false;
         if (::lstat(native.constData(), &st) != 0)
             return false;
