@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+namespace DialectTranslation {
+struct Translated;
+}
+
+// One open SQLite file under a Qt SQL connection name of its own, shared by a database handle and
+// the results opened on it. Every statement is run and read through at once, so no query stays
+// open on the file between calls: nothing holds a lock that would keep another window from writing.
+class DatabaseConnection {
+public:
+    // Opens an existing file (or the empty file just made by a create).
+    explicit DatabaseConnection(const QString& path);
+    ~DatabaseConnection();
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    const QString& path() const { return m_path; }
+    bool isOpen() const { return m_open; }
+    QSqlDatabase database() const;
+    void close();
+
+    // Runs a translated statement with values for its "?" placeholders; values meant as LIKE
+    // patterns are translated too. Raises the engine's error on any failure.
+    QSqlQuery run(const DialectTranslation::Translated& statement, const QVariantList& values);
+    // Runs a statement already in SQLite's own syntax.
+    QSqlQuery runNative(const QString& statement, const QVariantList& values);
+
+private:
+    void ensureOpen() const;
+
+    QString m_name;
+    QString m_path;
+    bool m_open = false;
+};

@@ -1,0 +1,130 @@
+#include "profiles/Recordset.h"
+
+#include "profiles/DatabaseConnection.h"
+#include "profiles/DatabaseErrors.h"
+
+#include <QSqlRecord>
+
+Recordset::Recordset(std::shared_ptr<DatabaseConnection> connection, QSqlQuery& query, const QString& table)
+    : m_connection(std::move(connection)), m_table(table) {
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_columns.append(record.fieldName(i));
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            row.append(query.value(i));
+        m_rows.push_back(std::move(row));
+    }
+    query.finish();
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::ensureValid() const {
+    if (!m_connection || !m_connection->isOpen())
+        throw DatabaseError::make(DatabaseError::ObjectInvalid);
+}
+
+int Recordset::columnIndex(const QString& name) const {
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw DatabaseError::make(DatabaseError::ItemNotFound, name);
+}
+
+bool Recordset::isEmpty() const {
+    ensureValid();
+    return m_rows.empty();
+}
+
+int Recordset::recordCount() const {
+    ensureValid();
+    return static_cast<int>(m_rows.size());
+}
+
+bool Recordset::eof() const {
+    ensureValid();
+    return m_current >= m_rows.size();
+}
+
+void Recordset::moveFirst() {
+    ensureValid();
+    if (m_rows.empty())
+        throw DatabaseError::make(DatabaseError::NoCurrentRecord);
+    m_current = 0;
+}
+
+void Recordset::moveNext() {
+    ensureValid();
+    if (m_current >= m_rows.size())
+        throw DatabaseError::make(DatabaseError::NoCurrentRecord);
+    ++m_current;
+}
+
+QString Recordset::field(const QString& name) const {
+    ensureValid();
+    const int index = columnIndex(name);
+    if (m_current >= m_rows.size())
+        throw DatabaseError::make(DatabaseError::NoCurrentRecord);
+    const QVariant& value = m_rows[m_current][index];
+    return value.isNull() ? QString(QLatin1String("")) : value.toString();
+}
+
+QStringList Recordset::fieldNames() const {
+    ensureValid();
+    return m_columns;
+}
+
+void Recordset::addNew() {
+    ensureValid();
+    if (m_table.isEmpty())
+        throw DatabaseError::make(DatabaseError::ReadOnly);
+    m_adding = true;
+    m_newRow = QVariantList(m_columns.size());
+}
+
+void Recordset::setField(const QString& name, const QString& value) {
+    ensureValid();
+    const int index = columnIndex(name);
+    if (!m_adding)
+        throw DatabaseError::make(
+            DatabaseError::EngineFailure,
+            QStringLiteral("a field is set only on a row being added (call addNew first)"));
+    m_newRow[index] = value.isNull() ? QString(QLatin1String("")) : value;
+}
+
+void Recordset::update() {
+    ensureValid();
+    if (!m_adding)
+        throw DatabaseError::make(DatabaseError::EngineFailure,
+                                  QStringLiteral("there is no row being added (call addNew first)"));
+    auto quote = [](const QString& name) {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+               QLatin1Char('"');
+    };
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (!m_newRow[i].isValid())
+            continue;
+        names.append(quote(m_columns[i]));
+        marks.append(QStringLiteral("?"));
+        values.append(m_newRow[i]);
+    }
+    const QString statement =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quote(m_table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quote(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    m_connection->runNative(statement, values);
+    cancelUpdate();
+}
+
+void Recordset::cancelUpdate() {
+    m_adding = false;
+    m_newRow.clear();
+}

@@ -1,0 +1,155 @@
+#include "profiles/TextComparison.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <algorithm>
+#include <memory>
+#include <sqlite3.h>
+#include <vector>
+
+namespace TextComparison {
+namespace {
+
+struct Item {
+    enum Kind { Any, One, Char } kind;
+    char32_t ch;
+};
+
+struct Pattern {
+    QChar escape;
+    std::vector<Item> items;
+    bool valid = true; // false for a pattern ending in its escape character: it matches nothing
+};
+
+Pattern compile(const QString& text, QChar escape) {
+    Pattern pattern{escape, {}};
+    const QString escapeFolded = escape.isNull() ? QString() : QString(escape).toCaseFolded();
+    const QList<uint> points = text.toCaseFolded().toUcs4();
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        if (!escapeFolded.isEmpty() && c == escapeFolded.front().unicode()) {
+            if (++i == points.size()) {
+                pattern.valid = false;
+                break;
+            }
+            pattern.items.push_back({Item::Char, points[i]});
+        } else if (c == U'%') {
+            pattern.items.push_back({Item::Any, 0});
+        } else if (c == U'_') {
+            pattern.items.push_back({Item::One, 0});
+        } else {
+            pattern.items.push_back({Item::Char, c});
+        }
+    }
+    return pattern;
+}
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Wildcard matching that backs up only to the last "%": linear in practice, never exponential.
+bool matches(const Pattern& pattern, const QList<uint>& text) {
+    if (!pattern.valid)
+        return false;
+    const std::vector<Item>& p = pattern.items;
+    size_t pi = 0;
+    qsizetype ti = 0;
+    size_t starP = kNone;
+    qsizetype starT = 0;
+    while (ti < text.size()) {
+        if (pi < p.size() &&
+            (p[pi].kind == Item::One || (p[pi].kind == Item::Char && p[pi].ch == text[ti]))) {
+            ++pi;
+            ++ti;
+        } else if (pi < p.size() && p[pi].kind == Item::Any) {
+            starP = pi++;
+            starT = ti;
+        } else if (starP != kNone) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == Item::Any)
+        ++pi;
+    return pi == p.size();
+}
+
+QString textOf(sqlite3_value* value) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value));
+}
+
+void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
+    QChar escape;
+    if (argc == 3) {
+        const QString e = textOf(argv[2]);
+        if (e.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.front();
+    }
+    // The pattern is compiled once per statement: SQLite keeps it while argument 0 stays the same.
+    auto* cached = static_cast<Pattern*>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<Pattern> fresh;
+    if (!cached || cached->escape != escape) {
+        fresh = std::make_unique<Pattern>(compile(textOf(argv[0]), escape));
+        cached = fresh.get();
+    }
+    sqlite3_result_int(context, matches(*cached, textOf(argv[1]).toCaseFolded().toUcs4()) ? 1 : 0);
+    if (fresh)
+        sqlite3_set_auxdata(context, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
+}
+
+int compareNoCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    bool ascii = true;
+    for (int i = 0; i < lengthA && ascii; ++i)
+        ascii = x[i] < 0x80;
+    for (int i = 0; i < lengthB && ascii; ++i)
+        ascii = y[i] < 0x80;
+    if (ascii) {
+        // Same order as the folded comparison below gives for ASCII text, without converting.
+        const int common = std::min(lengthA, lengthB);
+        for (int i = 0; i < common; ++i) {
+            const int cx = (x[i] >= 'A' && x[i] <= 'Z') ? x[i] + 32 : x[i];
+            const int cy = (y[i] >= 'A' && y[i] <= 'Z') ? y[i] + 32 : y[i];
+            if (cx != cy)
+                return cx < cy ? -1 : 1;
+        }
+        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+    }
+    const QString left = QString::fromUtf8(reinterpret_cast<const char*>(x), lengthA);
+    const QString right = QString::fromUtf8(reinterpret_cast<const char*>(y), lengthB);
+    const int order = left.compare(right, Qt::CaseInsensitive);
+    return order == 0 ? 0 : (order < 0 ? -1 : 1);
+}
+
+} // namespace
+
+bool install(const QSqlDatabase& connection) {
+    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db)
+        return false;
+    constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr,
+                                      nullptr) == SQLITE_OK;
+}
+
+} // namespace TextComparison
