@@ -4,13 +4,30 @@
 #include "profiles/DialectTranslation.h"
 #include "profiles/TextComparison.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QVariant>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace {
 QString uniqueConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("corvala-db-%1").arg(++counter);
+}
+
+// Settings of our own on SQLite's connection: false when the driver gave no SQLite handle.
+bool configure(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    if (!sqlite)
+        return false;
+    // A double-quoted name that is no column must fail, not turn into a text literal.
+    sqlite3_db_config(sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    return TextComparison::install(sqlite);
 }
 
 // A null text would be stored as NULL; the program means empty text.
@@ -29,7 +46,7 @@ DatabaseConnection::DatabaseConnection(const QString& path) : m_name(uniqueConne
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         m_open = db.open();
-        if (m_open && !TextComparison::install(db))
+        if (m_open && !configure(db))
             qWarning(
                 "The SQLite driver gave no handle: text comparisons ignore the case of ASCII letters only");
     }

@@ -1,8 +1,7 @@
 #include "profiles/TextComparison.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
+#include <QList>
+#include <QString>
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
@@ -136,13 +135,7 @@ int compareNoCase(void*, int lengthA, const void* a, int lengthB, const void* b)
 
 } // namespace
 
-bool install(const QSqlDatabase& connection) {
-    const QVariant handle = connection.driver() ? connection.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
-    if (!db)
-        return false;
+bool install(sqlite3* db) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase, nullptr) ==
                SQLITE_OK &&

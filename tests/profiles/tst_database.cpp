@@ -1,0 +1,528 @@
+#include "Sandbox.h"
+#include "platform/Directories.h"
+#include "profiles/Database.h"
+#include "profiles/DatabaseErrors.h"
+#include "profiles/TableLayouts.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlTableModel>
+#include <QtTest>
+#include <functional>
+
+namespace {
+
+// Runs `body` and returns the number of the AppError it raised, 0 when it raised none.
+int errorNumberOf(const std::function<void()>& body, QString* description = nullptr) {
+    try {
+        body();
+    } catch (const AppError& error) {
+        if (description)
+            *description = error.description();
+        return error.number();
+    }
+    return 0;
+}
+
+int rowCount(Database& db, const QString& table) {
+    return db.openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(table)).recordCount();
+}
+
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void createOpenAndClose();
+    void openRefusesWhatIsNoDatabase();
+    void handlesHaveTheirOwnConnections();
+    void profileRowsReadByNameInAnyCase();
+    void recordsetMoves();
+    void valuesRoundTripAndMatchExactly_data();
+    void valuesRoundTripAndMatchExactly();
+    void likePatternsFromTheProgram_data();
+    void likePatternsFromTheProgram();
+    void comparisonsIgnoreCaseInEveryAlphabet();
+    void widthsAreEnforcedAndNothingIsWritten_data();
+    void widthsAreEnforcedAndNothingIsWritten();
+    void passHasNoLimit();
+    void addNewAppendsOneRow();
+    void deleteStarRemovesEveryMatchingRow();
+    void engineErrorsAreClear();
+    void placeholdersMustMatchValues();
+    void dataBoundModelIsHeldToTheWidths();
+    void openResultHoldsNoLock();
+    void transactionCommitsOrRollsBack();
+
+private:
+    QString m_path;
+};
+
+void TestDatabase::init() {
+    m_path = Directories::dataFile(QStringLiteral("test.mdb"));
+    QFile::remove(m_path);
+}
+
+void TestDatabase::cleanup() {
+    QVERIFY2(QSqlDatabase::connectionNames().isEmpty(), "a handle left its connection behind");
+}
+
+void TestDatabase::createOpenAndClose() {
+    {
+        Database db = Database::create(m_path);
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.path(), m_path);
+        QVERIFY2(QFileInfo(m_path).size() > 0, "a created database is a real file at once");
+        db.execute(TableLayouts::CreateProfileTable);
+        db.close();
+        QVERIFY(!db.isOpen());
+        db.close(); // harmless
+        QCOMPARE(errorNumberOf([&] { db.execute(QStringLiteral("DELETE * FROM [profile]")); }),
+                 DatabaseError::ObjectInvalid);
+    }
+    QString description;
+    QCOMPARE(errorNumberOf([&] { Database::create(m_path); }, &description), DatabaseError::DatabaseExists);
+    QVERIFY(description.contains(m_path));
+
+    Database again = Database::open(m_path);
+    QCOMPARE(again.tableNames(), QStringList{QStringLiteral("profile")});
+
+    const QString missing = Directories::dataFile(QStringLiteral("missing.mdb"));
+    QCOMPARE(errorNumberOf([&] { Database::open(missing); }, &description), DatabaseError::FileNotFound);
+    QCOMPARE(description, QStringLiteral("Couldn't find file '%1'.").arg(missing));
+    QVERIFY2(!QFileInfo::exists(missing), "opening must not create a file");
+    QCOMPARE(
+        errorNumberOf([&] { Database::create(Directories::dataFile(QStringLiteral("no/such/dir/x.mdb"))); }),
+        DatabaseError::PathNotValid);
+}
+
+void TestDatabase::openRefusesWhatIsNoDatabase() {
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+    QString description;
+    QCOMPARE(errorNumberOf([&] { Database::open(m_path); }, &description), DatabaseError::UnrecognizedFormat);
+    QVERIFY(description.contains(m_path));
+    QCOMPARE(errorNumberOf([&] { Database::open(Directories::dataDir()); }), DatabaseError::FileNotFound);
+}
+
+void TestDatabase::handlesHaveTheirOwnConnections() {
+    Database first = Database::create(m_path);
+    first.execute(TableLayouts::CreatePhotologTable);
+    Database second = Database::open(m_path);
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 2);
+    second.execute(QStringLiteral("INSERT INTO [photolog] VALUES (?, ?, ?)"),
+                   {QStringLiteral("ftp.example.com"), QStringLiteral("/"), QStringLiteral("a.jpg")});
+    second.close();
+    QCOMPARE(QSqlDatabase::connectionNames().size(), 1);
+    QCOMPARE(rowCount(first, QStringLiteral("photolog")), 1);
+
+    Database moved = std::move(first);
+    QVERIFY(moved.isOpen());
+    QVERIFY(!first.isOpen());
+    QCOMPARE(rowCount(moved, QStringLiteral("photolog")), 1);
+}
+
+void TestDatabase::profileRowsReadByNameInAnyCase() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [pass], [serverip], [initdir], [profname]) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {QStringLiteral("me"), QStringLiteral("secret"), QStringLiteral("ftp.example.com"), QString(),
+                QStringLiteral("Home")});
+
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM [profile]"));
+    QCOMPARE(rs.fieldNames(),
+             (QStringList{QStringLiteral("logid"), QStringLiteral("pass"), QStringLiteral("serverip"),
+                          QStringLiteral("initdir"), QStringLiteral("profname")}));
+    QCOMPARE(rs.field(QStringLiteral("LogID")), QStringLiteral("me"));
+    QCOMPARE(rs.field(QStringLiteral("Pass")), QStringLiteral("secret"));
+    QCOMPARE(rs.field(QStringLiteral("SERVERIP")), QStringLiteral("ftp.example.com"));
+    QCOMPARE(rs.field(QStringLiteral("ProfName")), QStringLiteral("Home"));
+    // A value bound as a null text is stored empty, and found as empty.
+    QCOMPARE(rs.field(QStringLiteral("InitDir")), QStringLiteral(""));
+    QCOMPARE(db.openRecordset(QStringLiteral("SELECT * FROM [profile] WHERE [initdir] = ?"),
+                              {QString(QLatin1String(""))})
+                 .recordCount(),
+             1);
+    // A table's name alone opens all of its rows.
+    QCOMPARE(db.openRecordset(QStringLiteral("[profile]")).recordCount(), 1);
+    QString description;
+    QCOMPARE(errorNumberOf([&] { rs.field(QStringLiteral("password")); }, &description),
+             DatabaseError::ItemNotFound);
+    QVERIFY(description.contains(QLatin1String("'password'")));
+
+    db.close();
+    QCOMPARE(errorNumberOf([&] { rs.field(QStringLiteral("logid")); }), DatabaseError::ObjectInvalid);
+}
+
+void TestDatabase::recordsetMoves() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreatePhotologTable);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"),
+                   {QString::fromLatin1(name)});
+
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM [photolog] ORDER BY [filnm]"));
+    QVERIFY(!rs.isEmpty());
+    QCOMPARE(rs.recordCount(), 3);
+    QStringList seen;
+    for (; !rs.eof(); rs.moveNext())
+        seen << rs.field(QStringLiteral("filnm"));
+    QCOMPARE(seen, (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    QCOMPARE(errorNumberOf([&] { rs.moveNext(); }), DatabaseError::NoCurrentRecord);
+    QCOMPARE(errorNumberOf([&] { rs.field(QStringLiteral("filnm")); }), DatabaseError::NoCurrentRecord);
+    rs.moveFirst();
+    QCOMPARE(rs.field(QStringLiteral("filnm")), QStringLiteral("a.jpg"));
+
+    Recordset none = db.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] = ?"),
+                                      {QStringLiteral("zzz")});
+    QVERIFY(none.isEmpty());
+    QCOMPARE(none.recordCount(), 0);
+    QVERIFY(none.eof());
+    QCOMPARE(errorNumberOf([&] { none.moveFirst(); }), DatabaseError::NoCurrentRecord);
+    QCOMPARE(none.fieldNames().size(), 3);
+
+    QCOMPARE(errorNumberOf([&] { Recordset().recordCount(); }), DatabaseError::ObjectInvalid);
+}
+
+void TestDatabase::valuesRoundTripAndMatchExactly_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("nearMiss"); // what a wildcard in the value would wrongly match
+
+    QTest::newRow("apostrophe") << "O'Brien's.jpg"
+                                << "OBriens.jpg";
+    QTest::newRow("percent") << "100%.jpg"
+                             << "100x.jpg";
+    QTest::newRow("underscore") << "a_b.jpg"
+                                << "axb.jpg";
+    QTest::newRow("star") << "star*.jpg"
+                          << "starry.jpg";
+    QTest::newRow("question mark") << "what?.jpg"
+                                   << "whatx.jpg";
+    QTest::newRow("brackets") << "[1].jpg"
+                              << "1.jpg";
+    QTest::newRow("backslash") << R"(back\slash.jpg)"
+                               << "backslash.jpg";
+    QTest::newRow("statement text") << "x'); DELETE * FROM [photolog]; --"
+                                    << "x";
+    QTest::newRow("non-ASCII") << "Ärger – ü.jpg"
+                               << "Arger - u.jpg";
+}
+
+void TestDatabase::valuesRoundTripAndMatchExactly() {
+    QFETCH(QString, value);
+    QFETCH(QString, nearMiss);
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreatePhotologTable);
+    const QString insert =
+        QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) VALUES (?, ?, ?)");
+    db.execute(insert, {value, value, value});
+    db.execute(insert, {nearMiss, nearMiss, nearMiss});
+
+    Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?"),
+        {value, value, value});
+    QCOMPARE(rs.recordCount(), 1);
+    QCOMPARE(rs.field(QStringLiteral("filnm")), value);
+    QCOMPARE(rs.field(QStringLiteral("fpath")), value);
+    QCOMPARE(rs.field(QStringLiteral("serverip")), value);
+    QCOMPARE(rowCount(db, QStringLiteral("photolog")), 2);
+
+    QCOMPARE(db.execute(QStringLiteral("UPDATE [photolog] SET [fpath] = ? WHERE [filnm] = ?"),
+                        {QStringLiteral("images/"), value}),
+             1);
+    QCOMPARE(db.execute(QStringLiteral("DELETE * FROM [photolog] WHERE [filnm] = ?"), {value}), 1);
+    QCOMPARE(rowCount(db, QStringLiteral("photolog")), 1);
+}
+
+void TestDatabase::likePatternsFromTheProgram_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("found");
+
+    // The photo search builds "*" + text + "*" and text + "*"; what the user typed keeps its meaning.
+    QTest::newRow("contains ie") << "*ie*" << QStringList{"chief.jpg", "Pie_2.JPG"};
+    QTest::newRow("starts with, any case") << "CH*" << QStringList{"chief.jpg"};
+    QTest::newRow("a typed ? is one character") << "*p?e*" << QStringList{"Pie_2.JPG"};
+    QTest::newRow("a typed * is any characters") << "*1*%*" << QStringList{"100%.gif"};
+    QTest::newRow("percent is literal") << "*%*" << QStringList{"100%.gif"};
+    QTest::newRow("underscore is literal") << "*_*" << QStringList{"Pie_2.JPG"};
+    QTest::newRow("apostrophe") << "*'s*" << QStringList{"Bob's.jpg"};
+    QTest::newRow("exact text without wildcards") << "chief" << QStringList{};
+    QTest::newRow("no match") << "*zebra*" << QStringList{};
+}
+
+void TestDatabase::likePatternsFromTheProgram() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, found);
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreatePhotologTable);
+    for (const char* name : {"chief.jpg", "Pie_2.JPG", "100%.gif", "Bob's.jpg", "plain.gif"})
+        db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::fromUtf8(name)});
+
+    Recordset rs = db.openRecordset(
+        QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] LIKE ? ORDER BY [filnm]"), {pattern});
+    QStringList names;
+    for (; !rs.eof(); rs.moveNext())
+        names << rs.field(QStringLiteral("filnm"));
+    found.sort(Qt::CaseInsensitive);
+    QCOMPARE(names, found);
+}
+
+void TestDatabase::comparisonsIgnoreCaseInEveryAlphabet() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreatePhotologTable);
+    for (const char* name : {"CHIEF.JPG", "Ärger.jpg", "ΣΟΦΙΑ.gif", "b.gif", "a.gif"})
+        db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('Ftp.Example.COM', '/', ?)"),
+                   {QString::fromUtf8(name)});
+
+    auto count = [&](const QString& where, const QString& value) {
+        return db.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE ") + where, {value})
+            .recordCount();
+    };
+    QCOMPARE(count(QStringLiteral("[filnm] = ?"), QStringLiteral("chief.jpg")), 1);
+    QCOMPARE(count(QStringLiteral("[filnm] = ?"), QStringLiteral("ärger.JPG")), 1);
+    QCOMPARE(count(QStringLiteral("[filnm] = ?"), QString::fromUtf8("σοφια.GIF")), 1);
+    QCOMPARE(count(QStringLiteral("[filnm] LIKE ?"), QStringLiteral("ä*")), 1);
+    QCOMPARE(count(QStringLiteral("[filnm] LIKE ?"), QString::fromUtf8("*οφ?α*")), 1);
+    QCOMPARE(count(QStringLiteral("[serverip] = ?"), QStringLiteral("ftp.example.com")), 5);
+    QCOMPARE(count(QStringLiteral("[filnm] = ?"), QStringLiteral("arger.jpg")), 0);
+
+    Recordset sorted = db.openRecordset(QStringLiteral("SELECT * FROM [photolog] ORDER BY [filnm]"));
+    QStringList order;
+    for (; !sorted.eof(); sorted.moveNext())
+        order << sorted.field(QStringLiteral("filnm"));
+    QCOMPARE(order.mid(0, 3), (QStringList{"a.gif", "b.gif", "CHIEF.JPG"}));
+}
+
+void TestDatabase::widthsAreEnforcedAndNothingIsWritten_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("logid") << "logid" << 30;
+    QTest::newRow("serverip") << "serverip" << 20;
+    QTest::newRow("initdir") << "initdir" << 70;
+    QTest::newRow("profname") << "profname" << 50;
+}
+
+void TestDatabase::widthsAreEnforcedAndNothingIsWritten() {
+    QFETCH(QString, column);
+    QFETCH(int, width);
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreateProfileTable);
+    const QString insert = QStringLiteral("INSERT INTO [profile] ([%1]) VALUES (?)").arg(column);
+
+    // Characters are counted, not bytes.
+    db.execute(insert, {QString(width, QChar(0x00E9))});
+    QCOMPARE(rowCount(db, QStringLiteral("profile")), 1);
+
+    QString description;
+    QCOMPARE(errorNumberOf([&] { db.execute(insert, {QString(width + 1, u'x')}); }, &description),
+             DatabaseError::FieldTooSmall);
+    QCOMPARE(description,
+             QStringLiteral("The field is too small to accept the amount of data you attempted to add. "
+                            "Field '%1' holds at most %2 characters.")
+                 .arg(column)
+                 .arg(width));
+    QCOMPARE(rowCount(db, QStringLiteral("profile")), 1);
+
+    // An update that would overflow changes no row, not even the ones it could fit.
+    db.execute(insert, {QStringLiteral("short")});
+    QCOMPARE(errorNumberOf([&] {
+                 db.execute(QStringLiteral("UPDATE [profile] SET [%1] = [%1] || ?").arg(column),
+                            {QStringLiteral("xx")});
+             }),
+             DatabaseError::FieldTooSmall);
+    QCOMPARE(db.openRecordset(QStringLiteral("SELECT * FROM [profile] WHERE [%1] = ?").arg(column),
+                              {QStringLiteral("short")})
+                 .recordCount(),
+             1);
+
+    Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM [profile]"));
+    rs.addNew();
+    rs.setField(column, QString(width + 1, u'y'));
+    QCOMPARE(errorNumberOf([&] { rs.update(); }), DatabaseError::FieldTooSmall);
+    QCOMPARE(rowCount(db, QStringLiteral("profile")), 2);
+}
+
+void TestDatabase::passHasNoLimit() {
+    Database db = Database::create(m_path);
+    // A file of an earlier version declared the password column 30 wide; the protected form is longer.
+    db.execute(
+        QStringLiteral("CREATE TABLE [profile] ([logid] TEXT(30), [pass] TEXT(30), [serverip] TEXT(20), "
+                       "[initdir] TEXT(70), [profname] TEXT(50))"));
+    const QString longPass = QStringLiteral("enc1:") + QString(5000, u'A');
+    db.execute(QStringLiteral("INSERT INTO [profile] ([pass], [serverip]) VALUES (?, ?)"),
+               {longPass, QStringLiteral("host")});
+    db.execute(QStringLiteral("UPDATE [profile] SET [pass] = ? WHERE [serverip] = ?"),
+               {longPass + longPass, QStringLiteral("host")});
+    QCOMPARE(db.openRecordset(QStringLiteral("[profile]")).field(QStringLiteral("pass")),
+             longPass + longPass);
+}
+
+void TestDatabase::addNewAppendsOneRow() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreatePhotologTable);
+    const QString lookup =
+        QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?");
+    const QVariantList key{QStringLiteral("images/old/"), QStringLiteral("it's.jpg"),
+                           QStringLiteral("10.0.0.1")};
+
+    Recordset rs = db.openRecordset(lookup, key);
+    QVERIFY(rs.isEmpty());
+    rs.addNew();
+    rs.setField(QStringLiteral("ServerIP"), key[2].toString());
+    rs.setField(QStringLiteral("FPath"), key[0].toString());
+    rs.setField(QStringLiteral("Filnm"), key[1].toString());
+    rs.update();
+    QCOMPARE(errorNumberOf([&] { rs.update(); }),
+             DatabaseError::EngineFailure); // no second row without addNew
+
+    Recordset check = db.openRecordset(lookup, key);
+    QCOMPARE(check.recordCount(), 1);
+    QCOMPARE(rowCount(db, QStringLiteral("photolog")), 1);
+
+    // Fields left unset read back empty; a cancelled row is not written.
+    rs.addNew();
+    rs.setField(QStringLiteral("filnm"), QStringLiteral("only.jpg"));
+    rs.update();
+    rs.addNew();
+    rs.setField(QStringLiteral("filnm"), QStringLiteral("cancelled.jpg"));
+    rs.cancelUpdate();
+    Recordset only = db.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] = 'only.jpg'"));
+    QCOMPARE(only.field(QStringLiteral("serverip")), QString());
+    QCOMPARE(rowCount(db, QStringLiteral("photolog")), 2);
+
+    QCOMPARE(errorNumberOf([&] { rs.setField(QStringLiteral("size"), QStringLiteral("1")); }),
+             DatabaseError::ItemNotFound);
+    Recordset joined = db.openRecordset(QStringLiteral("SELECT * FROM [photolog] AS a, [photolog] AS b"));
+    QCOMPARE(errorNumberOf([&] { joined.addNew(); }), DatabaseError::ReadOnly);
+}
+
+void TestDatabase::deleteStarRemovesEveryMatchingRow() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreateProfileTable);
+    const QString insert = QStringLiteral("INSERT INTO [profile] ([serverip], [profname]) VALUES (?, ?)");
+    db.execute(insert, {QStringLiteral("ftp.a.com"), QStringLiteral("one")});
+    db.execute(insert, {QStringLiteral("FTP.A.COM"), QStringLiteral("two")});
+    db.execute(insert, {QStringLiteral("ftp.b.com"), QStringLiteral("three")});
+    QCOMPARE(db.execute(QStringLiteral("DELETE * FROM [profile] WHERE [serverip] = ?"),
+                        {QStringLiteral("ftp.a.com")}),
+             2);
+    QCOMPARE(db.openRecordset(QStringLiteral("[profile]")).field(QStringLiteral("profname")),
+             QStringLiteral("three"));
+    QCOMPARE(db.execute(QStringLiteral("DELETE * FROM [profile]")), 1);
+    QCOMPARE(db.tableNames(), QStringList{QStringLiteral("profile")});
+}
+
+void TestDatabase::engineErrorsAreClear() {
+    Database db = Database::create(m_path);
+    struct Case {
+        const char* statement;
+        int number;
+        const char* inDescription;
+    };
+    db.execute(TableLayouts::CreateProfileTable);
+    const Case cases[] = {
+        {"SELECT * FROM [photolog]", DatabaseError::TableNotFound, "'photolog'"},
+        {"CREATE TABLE [profile] ([a] TEXT(5))", DatabaseError::TableExists,
+         "Table 'profile' already exists."},
+        {"SELECT [size] FROM [profile]", DatabaseError::ItemNotFound, "'size'"},
+        {"SELEC * FROM [profile]", DatabaseError::SyntaxError, "syntax error"},
+        {"CREATE TABLE [t] ([a] TEXT(x))", DatabaseError::SyntaxError, "width of column 'a'"},
+    };
+    for (const Case& c : cases) {
+        QString description;
+        const int number = errorNumberOf(
+            [&] {
+                if (QByteArray(c.statement).startsWith("SELECT"))
+                    db.openRecordset(QString::fromLatin1(c.statement));
+                else
+                    db.execute(QString::fromLatin1(c.statement));
+            },
+            &description);
+        QVERIFY2(number == c.number, c.statement);
+        QVERIFY2(description.contains(QLatin1String(c.inDescription)), qPrintable(description));
+    }
+    QCOMPARE(errorNumberOf([&] { db.execute(QStringLiteral("SELECT * FROM [profile]")); }),
+             DatabaseError::CannotExecuteSelect);
+    QCOMPARE(errorNumberOf([&] { db.openRecordset(QStringLiteral("DELETE * FROM [profile]")); }),
+             DatabaseError::SyntaxError);
+    QCOMPARE(errorNumberOf([&] { db.execute(QStringLiteral("DELETE FROM profile; DELETE FROM profile")); }),
+             DatabaseError::EngineFailure);
+}
+
+void TestDatabase::placeholdersMustMatchValues() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreateProfileTable);
+    const QString update = QStringLiteral("UPDATE [profile] SET [logid] = ? WHERE [profname] = ?");
+    QString description;
+    QCOMPARE(errorNumberOf([&] { db.execute(update, {QStringLiteral("x")}); }, &description),
+             DatabaseError::TooFewParameters);
+    QCOMPARE(description, QStringLiteral("Too few parameters. Expected 2."));
+    QCOMPARE(errorNumberOf([&] { db.execute(update, {1, 2, 3}); }), ErrorNumber::InvalidCall);
+}
+
+void TestDatabase::dataBoundModelIsHeldToTheWidths() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [serverip]) VALUES ('me', 'host')"));
+    {
+        QSqlTableModel model(nullptr, db.connection());
+        model.setTable(QStringLiteral("profile"));
+        model.setEditStrategy(QSqlTableModel::OnManualSubmit);
+        QVERIFY(model.select());
+        QCOMPARE(model.rowCount(), 1);
+        QVERIFY(model.setData(model.index(0, model.fieldIndex(QStringLiteral("logid"))), QString(31, u'z')));
+        QVERIFY(!model.submitAll());
+        QCOMPARE(DatabaseError::fromSql(model.lastError(), db.path()).number(), DatabaseError::FieldTooSmall);
+        model.revertAll();
+    }
+    QCOMPARE(db.openRecordset(QStringLiteral("[profile]")).field(QStringLiteral("logid")),
+             QStringLiteral("me"));
+}
+
+void TestDatabase::openResultHoldsNoLock() {
+    Database search = Database::create(m_path);
+    search.execute(TableLayouts::CreatePhotologTable);
+    for (int i = 0; i < 3; ++i)
+        search.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::number(i)});
+    Recordset kept = search.openRecordset(QStringLiteral("SELECT * FROM [photolog]"));
+
+    // Another window writes while the search keeps its result: no wait for a lock, no refusal.
+    Database run = Database::open(m_path);
+    QElapsedTimer clock;
+    clock.start();
+    run.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', 'new.jpg')"));
+    QVERIFY2(clock.elapsed() < 1000, "the write waited for a lock");
+    QCOMPARE(kept.recordCount(), 3);
+    QCOMPARE(rowCount(search, QStringLiteral("photolog")), 4);
+}
+
+void TestDatabase::transactionCommitsOrRollsBack() {
+    Database db = Database::create(m_path);
+    db.execute(TableLayouts::CreatePhotologTable);
+    const QString insert = QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)");
+    {
+        DatabaseTransaction transaction(db);
+        db.execute(insert, {QStringLiteral("kept.jpg")});
+        transaction.commit();
+    }
+    {
+        DatabaseTransaction transaction(db);
+        db.execute(insert, {QStringLiteral("dropped.jpg")});
+    }
+    QCOMPARE(rowCount(db, QStringLiteral("photolog")), 1);
+    QCOMPARE(db.openRecordset(QStringLiteral("[photolog]")).field(QStringLiteral("filnm")),
+             QStringLiteral("kept.jpg"));
+}
+
+CORVALA_TEST_MAIN(TestDatabase)
+#include "tst_database.moc"
