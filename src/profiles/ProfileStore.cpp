@@ -9,11 +9,6 @@
 
 namespace ProfileStore {
 namespace {
-// An empty password stays empty: there is nothing to protect, and empty reads back as empty.
-QString storedPassword(const QString& password) {
-    return password.isEmpty() ? QString(QLatin1String("")) : protectSecret(password);
-}
-
 QString text(const QString& value) {
     return value.isNull() ? QString(QLatin1String("")) : value;
 }
@@ -61,9 +56,10 @@ std::vector<Profile> load() {
 
 void insert(const Profile& p) {
     Database db = Database::open(filePath());
-    db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [pass], [serverip], [initdir], [profname]) "
-                              "VALUES (?, ?, ?, ?, ?)"),
-               {text(p.login), storedPassword(p.password), text(p.server), text(p.initDir), text(p.name)});
+    db.execute(
+        QStringLiteral("INSERT INTO [profile] ([logid], [pass], [serverip], [initdir], [profname]) "
+                       "VALUES (?, ?, ?, ?, ?)"),
+        {text(p.login), text(protectSecret(p.password)), text(p.server), text(p.initDir), text(p.name)});
 }
 
 int update(const Profile& p) {
@@ -71,7 +67,8 @@ int update(const Profile& p) {
     return db.execute(
         QStringLiteral("UPDATE [profile] SET [logid] = ?, [pass] = ?, [serverip] = ?, [initdir] = ?, "
                        "[profname] = ? WHERE [rowid] = ?"),
-        {text(p.login), storedPassword(p.password), text(p.server), text(p.initDir), text(p.name), p.rowId});
+        {text(p.login), text(protectSecret(p.password)), text(p.server), text(p.initDir), text(p.name),
+         p.rowId});
 }
 
 int remove(qint64 rowId) {

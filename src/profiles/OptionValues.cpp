@@ -1,0 +1,46 @@
+#include "profiles/OptionValues.h"
+
+#include "platform/AppError.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace OptionValues {
+namespace {
+bool toNumber(const QString& text, double* value) {
+    bool ok = false;
+    *value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(*value);
+}
+
+int toWhole(const QString& text, double lowest, double highest) {
+    const double value = number(text);
+    // Half to even, as the conversion the settings were first written with.
+    const double whole = std::nearbyint(value);
+    if (whole < lowest || whole > highest)
+        throw AppError(ErrorNumber::Overflow);
+    return int(whole);
+}
+} // namespace
+
+double number(const QString& text) {
+    double value = 0;
+    if (!toNumber(text, &value))
+        throw AppError(ErrorNumber::TypeMismatch);
+    return value;
+}
+
+bool isNumeric(const QString& text) {
+    double value = 0;
+    return toNumber(text, &value);
+}
+
+int toTimeout(const QString& text) {
+    return toWhole(text, -32768, 32767);
+}
+
+int toPort(const QString& text) {
+    return toWhole(text, 1, 65535);
+}
+
+} // namespace OptionValues

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The numbers of the Options dialog, as their boxes and the settings store hold them: text that
+// must read as a number.
+namespace OptionValues {
+
+// A finite decimal number, blanks around it allowed; an empty text is not numeric.
+bool isNumeric(const QString& text);
+
+// The number a numeric text reads as; raises "Type mismatch" (13) for any other text.
+double number(const QString& text);
+
+// The time-out in seconds: the number rounded half to even, which must fit a 16-bit integer.
+// Raises "Type mismatch" (13) for a text that is not numeric and "Overflow" (6) out of range.
+int toTimeout(const QString& text);
+
+// The FTP port: the number rounded half to even, from 1 to 65535.
+// Raises "Type mismatch" (13) for a text that is not numeric and "Overflow" (6) out of range.
+int toPort(const QString& text);
+
+} // namespace OptionValues
