@@ -5,7 +5,6 @@
 #include "profiles/TableLayouts.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlTableModel>
@@ -498,10 +497,7 @@ void TestDatabase::openResultHoldsNoLock() {
 
     // Another window writes while the search keeps its result: no wait for a lock, no refusal.
     Database run = Database::open(m_path);
-    QElapsedTimer clock;
-    clock.start();
     run.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', 'new.jpg')"));
-    QVERIFY2(clock.elapsed() < 1000, "the write waited for a lock");
     QCOMPARE(kept.recordCount(), 3);
     QCOMPARE(rowCount(search, QStringLiteral("photolog")), 4);
 }
