@@ -47,6 +47,7 @@ private Q_SLOTS:
     void valuesRoundTripAndMatchExactly();
     void likePatternsFromTheProgram_data();
     void likePatternsFromTheProgram();
+    void comparisonsIgnoreCaseInEveryAlphabet_data();
     void comparisonsIgnoreCaseInEveryAlphabet();
     void widthsAreEnforcedAndNothingIsWritten_data();
     void widthsAreEnforcedAndNothingIsWritten();
@@ -275,9 +276,18 @@ void TestDatabase::likePatternsFromTheProgram() {
     QCOMPARE(names, found);
 }
 
+void TestDatabase::comparisonsIgnoreCaseInEveryAlphabet_data() {
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("plain table") << false;
+    QTest::newRow("indexed table") << true; // the index is ordered by the same comparison
+}
+
 void TestDatabase::comparisonsIgnoreCaseInEveryAlphabet() {
+    QFETCH(bool, indexed);
     Database db = Database::create(m_path);
     db.execute(TableLayouts::CreatePhotologTable);
+    if (indexed)
+        db.execute(TableLayouts::CreatePhotologIndex);
     for (const char* name : {"CHIEF.JPG", "Ärger.jpg", "ΣΟΦΙΑ.gif", "b.gif", "a.gif"})
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('Ftp.Example.COM', '/', ?)"),
                    {QString::fromUtf8(name)});
