@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// One command of the FTP control, its arguments kept as separate values so that names holding
+// spaces pass through unchanged.
+struct FtpCommand {
+    enum class Kind { List, Cdup, Get, Put, Delete, Rename, Mkdir, Quit };
+
+    Kind kind = Kind::List;
+    QString first;
+    QString second;
+
+    static FtpCommand list(const QString& path = {});
+    static FtpCommand cdup();
+    static FtpCommand get(const QString& remote, const QString& localFile);
+    static FtpCommand put(const QString& localFile, const QString& remote);
+    static FtpCommand remove(const QString& remote);
+    static FtpCommand rename(const QString& from, const QString& to);
+    static FtpCommand mkdir(const QString& name);
+    static FtpCommand quit();
+
+    // The text form "GET a b": the command word in any letter case, arguments separated by single
+    // spaces. A command of one argument takes the rest of the text ("dir my photos/"); those of two
+    // take two words. Unknown commands and wrong argument counts raise error 5.
+    static FtpCommand parse(const QString& text);
+
+    bool operator==(const FtpCommand&) const = default;
+};

@@ -1,0 +1,436 @@
+#include "remote/FtpSession.h"
+
+#include "remote/FtpReplyLog.h"
+#include "remote/RemotePath.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <new>
+#include <sys/socket.h>
+
+struct FtpSession::Request {
+    explicit Request(FtpSession& owner) : session(owner) {
+        easy.reset(curl_easy_init());
+        if (!easy)
+            throw std::bad_alloc();
+    }
+
+    FtpSession& session;
+    Curl::Easy easy;
+    FtpReplyLog log;
+    Curl::StringList quotes;
+    char error[CURL_ERROR_SIZE] = {};
+    bool loggingIn = false;
+};
+
+namespace {
+
+// Large buffers keep the per-call overhead small on fast links.
+constexpr long kDownloadBuffer = 512 * 1024;
+constexpr long kUploadBuffer = 1024 * 1024;
+
+size_t appendToBuffer(char* data, size_t size, size_t count, void* buffer) {
+    static_cast<QByteArray*>(buffer)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeToFile(char* data, size_t size, size_t count, void* file) {
+    const qint64 bytes = qint64(size * count);
+    return static_cast<QSaveFile*>(file)->write(data, bytes) == bytes ? size * count : 0;
+}
+
+size_t readFromFile(char* data, size_t size, size_t count, void* file) {
+    const qint64 got = static_cast<QFile*>(file)->read(data, qint64(size * count));
+    return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+}
+
+// libcurl results that a server's refusal causes; their reply tells more than libcurl's text.
+bool refusedByServer(CURLcode code) {
+    switch (code) {
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    case CURLE_FTP_COULDNT_USE_REST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The connection went away under the command: a new one may well succeed.
+bool connectionDropped(CURLcode code) {
+    return code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING ||
+           code == CURLE_WEIRD_SERVER_REPLY;
+}
+
+FtpSession::Outcome localFailure(CURLcode code, const QString& info) {
+    FtpSession::Outcome outcome;
+    outcome.code = int(code);
+    outcome.info = info;
+    return outcome;
+}
+
+} // namespace
+
+FtpSession::FtpSession(StateSink sink) : m_sink(std::move(sink)) {
+    Curl::initialise();
+    m_multi.reset(curl_multi_init());
+    if (!m_multi)
+        throw std::bad_alloc();
+}
+
+FtpSession::~FtpSession() = default;
+
+int FtpSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData) {
+    auto& request = *static_cast<Request*>(userData);
+    FtpSession& session = request.session;
+    switch (type) {
+    case CURLINFO_HEADER_OUT:
+        request.log.commandSent(data, size);
+        return 0;
+    case CURLINFO_HEADER_IN:
+        request.log.replyReceived(data, size);
+        break;
+    case CURLINFO_DATA_IN:
+        break;
+    default:
+        return 0;
+    }
+    // The first reply of a login is the server's greeting; the first answer to a command is the
+    // response arriving.
+    if (!session.m_receivingReported) {
+        session.m_receivingReported = true;
+        session.m_sink(request.loggingIn ? 4 : 7);
+    }
+    return 0;
+}
+
+curl_socket_t FtpSession::onOpenSocket(void* userData, curlsocktype, curl_sockaddr* address) {
+    auto& request = *static_cast<Request*>(userData);
+    FtpSession& session = request.session;
+    if (request.loggingIn && !session.m_connectingReported) {
+        session.m_connectingReported = true;
+        session.m_sink(2);
+        session.m_sink(3);
+    }
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    return fd < 0 ? CURL_SOCKET_BAD : fd;
+}
+
+void FtpSession::configure(Request& request, const QByteArray& url) const {
+    CURL* easy = request.easy.get();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    // Credentials go as options only: never into a URL, a message or a log.
+    curl_easy_setopt(easy, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kDownloadBuffer);
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request.error);
+    // The debug output is the only place where every reply can be read.
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &FtpSession::onDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &FtpSession::onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &request);
+    if (m_server.timeoutSeconds > 0) {
+        const long seconds = m_server.timeoutSeconds;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+        // A transfer that moves nothing for the time-out is stalled.
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    }
+}
+
+FtpSession::Performed FtpSession::perform(Request& request) {
+    CURLM* multi = m_multi.get();
+    CURL* easy = request.easy.get();
+    Performed result;
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        result.code = CURLE_OUT_OF_MEMORY;
+        return result;
+    }
+    for (;;) {
+        if (cancelRequested()) {
+            result.aborted = true;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result.code = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+                result.code = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            break;
+        // Sleeps until the socket moves, libcurl's own timer is due, or cancel() wakes it.
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // Removing an unfinished transfer closes its connection: that is how a cancel stops it.
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
+FtpSession::Outcome FtpSession::finish(const Request& request, Performed performed) const {
+    Outcome outcome;
+    if (performed.aborted) {
+        outcome.cancelled = true;
+        outcome.info = QStringLiteral("Cancelled");
+        return outcome;
+    }
+    const FtpReplyLog& log = request.log;
+    outcome.connectionLost = log.saw(421) || connectionDropped(performed.code);
+    if (performed.code == CURLE_OK) {
+        outcome.ok = true;
+        if (!log.exchanges().empty()) {
+            outcome.code = log.exchanges().back().code;
+            outcome.info = log.exchanges().back().text;
+        }
+        outcome.connectionLost = false;
+        return outcome;
+    }
+    const FtpExchange* failure = log.lastFailure();
+    if (failure && refusedByServer(performed.code)) {
+        outcome.code = failure->code;
+        outcome.info = failure->text;
+        outcome.sessionLost = failure->code == 421;
+        return outcome;
+    }
+    outcome.sessionLost = true;
+    outcome.code = int(performed.code);
+    outcome.info = request.error[0] ? QString::fromUtf8(request.error)
+                                    : QString::fromUtf8(curl_easy_strerror(performed.code));
+    return outcome;
+}
+
+template <typename Attempt> FtpSession::Outcome FtpSession::withRetry(Attempt attempt) {
+    Outcome outcome = attempt();
+    // A server that dropped the idle connection (421, closed socket) gets one fresh try.
+    if (!outcome.ok && outcome.connectionLost && !cancelRequested())
+        outcome = attempt();
+    return outcome;
+}
+
+QByteArray FtpSession::rootUrl() const {
+    return "ftp://" + m_server.address.urlAuthority() + '/';
+}
+
+QByteArray FtpSession::url(const QString& absolutePath, bool directory) const {
+    // "%2F" makes the path absolute; with the no-CWD method libcurl sends it whole in the command.
+    QByteArray result = rootUrl() + "%2F";
+    const QStringList segments = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            result += '/';
+        result += Curl::escapeSegment(segments[i]);
+    }
+    if (directory && !segments.isEmpty())
+        result += '/';
+    return result;
+}
+
+bool FtpSession::cancelRequested() const {
+    const quint64 job = m_job.load();
+    return job != 0 && m_cancelledJob.load() == job;
+}
+
+void FtpSession::beginJob(quint64 job, int timeoutSeconds) {
+    m_job.store(job);
+    m_server.timeoutSeconds = timeoutSeconds;
+    m_receivingReported = false;
+    m_connectingReported = false;
+}
+
+void FtpSession::cancel(quint64 job) {
+    m_cancelledJob.store(job);
+    std::lock_guard lock(m_multiMutex);
+    if (m_multi)
+        curl_multi_wakeup(m_multi.get());
+}
+
+void FtpSession::close() {
+    Curl::Multi replacement(curl_multi_init());
+    if (!replacement)
+        throw std::bad_alloc();
+    Curl::Multi old;
+    {
+        std::lock_guard lock(m_multiMutex);
+        old = std::exchange(m_multi, std::move(replacement));
+    }
+    old.reset(); // sends QUIT on the connections it held
+}
+
+FtpSession::Login FtpSession::login(const Server& server) {
+    close();
+    m_server = server;
+    Request request(*this);
+    request.loggingIn = true;
+    configure(request, rootUrl());
+    curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+    request.quotes.append("*FEAT");
+    curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
+
+    Login login;
+    login.outcome = finish(request, perform(request));
+    if (!login.outcome.ok)
+        return login;
+    const char* entry = nullptr;
+    curl_easy_getinfo(request.easy.get(), CURLINFO_FTP_ENTRY_PATH, &entry);
+    login.entryPath = RemotePath::resolve(QStringLiteral("/"), entry ? QString::fromUtf8(entry) : QString());
+    if (const FtpExchange* features = request.log.replyTo("FEAT"); features && features->code == 211) {
+        for (const QString& line : features->text.split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
+                login.mlsd = true;
+        }
+    }
+    return login;
+}
+
+FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* listingText) {
+    QByteArray raw;
+    const Outcome outcome = withRetry([&] {
+        raw.clear();
+        Request request(*this);
+        configure(request, url(dir, true));
+        CURL* easy = request.easy.get();
+        if (mlsd)
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendToBuffer);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &raw);
+        return finish(request, perform(request));
+    });
+    if (!outcome.ok)
+        return outcome;
+    QList<ListingEntry> entries = ListingParser::parse(raw, mlsd ? ListingFormat::Mlsd : ListingFormat::List);
+    resolveLinks(dir, entries);
+    *listingText = ListingParser::listingText(entries);
+    return outcome;
+}
+
+void FtpSession::resolveLinks(const QString& dir, QList<ListingEntry>& entries) {
+    QList<qsizetype> links;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries[i].type == ListingEntry::Type::Link)
+            links.append(i);
+    }
+    if (links.isEmpty())
+        return;
+    // A link leads to a directory when the server can change into it. The server's current
+    // directory does not matter to this session, so the probes may move it.
+    Request request(*this);
+    configure(request, rootUrl());
+    curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+    QList<QByteArray> probes;
+    for (qsizetype i : links) {
+        probes.append("CWD " + RemotePath::join(dir, entries[i].name).toUtf8());
+        request.quotes.append('*' + probes.last());
+    }
+    curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
+    perform(request);
+    for (qsizetype k = 0; k < links.size(); ++k) {
+        const FtpExchange* reply = request.log.replyTo(probes[k]);
+        const bool directory = reply && reply->code >= 200 && reply->code < 300;
+        entries[links[k]].type = directory ? ListingEntry::Type::Directory : ListingEntry::Type::File;
+    }
+}
+
+FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile) {
+    return withRetry([&] {
+        // Written beside the local file and moved into place only when the whole file arrived.
+        QSaveFile staging(localFile);
+        if (!staging.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return localFailure(CURLE_WRITE_ERROR,
+                                QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
+        Request request(*this);
+        configure(request, url(remote, false));
+        curl_easy_setopt(request.easy.get(), CURLOPT_WRITEFUNCTION, &writeToFile);
+        curl_easy_setopt(request.easy.get(), CURLOPT_WRITEDATA, &staging);
+        Outcome outcome = finish(request, perform(request));
+        if (outcome.ok && !staging.commit())
+            return localFailure(CURLE_WRITE_ERROR,
+                                QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
+        return outcome;
+    });
+}
+
+FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& remote) {
+    QFile source(localFile);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return localFailure(CURLE_READ_ERROR,
+                            QStringLiteral("Cannot read %1: %2").arg(localFile, source.errorString()));
+    return withRetry([&] {
+        source.seek(0);
+        Request request(*this);
+        configure(request, url(remote, false));
+        CURL* easy = request.easy.get();
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFromFile);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &source);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+        return finish(request, perform(request));
+    });
+}
+
+FtpSession::Outcome FtpSession::quoteOnce(const QByteArray& command, Expect expect) {
+    Request request(*this);
+    configure(request, rootUrl());
+    curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+    // "*": a refusal keeps the connection; the reply below decides.
+    request.quotes.append('*' + command);
+    curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
+    Outcome outcome = finish(request, perform(request));
+    if (!outcome.ok)
+        return outcome;
+    const FtpExchange* reply = request.log.replyTo(command);
+    const int code = reply ? reply->code : 0;
+    const bool accepted = expect == Expect::Continue ? code == 350 : (code >= 200 && code < 300);
+    outcome.code = code;
+    outcome.info = reply ? reply->text : QStringLiteral("No reply from the server");
+    if (!accepted) {
+        outcome.ok = false;
+        outcome.connectionLost = code == 0 || code == 421;
+        outcome.sessionLost = outcome.connectionLost;
+    }
+    return outcome;
+}
+
+FtpSession::Outcome FtpSession::quote(const QByteArray& command) {
+    return withRetry([&] { return quoteOnce(command, Expect::Success); });
+}
+
+FtpSession::Outcome FtpSession::remove(const QString& remote) {
+    return quote("DELE " + remote.toUtf8());
+}
+
+FtpSession::Outcome FtpSession::makeDirectory(const QString& remote) {
+    return quote("MKD " + remote.toUtf8());
+}
+
+FtpSession::Outcome FtpSession::rename(const QString& from, const QString& to) {
+    // RNTO only follows a 350 to RNFR; a dropped connection repeats the pair.
+    return withRetry([&] {
+        Outcome outcome = quoteOnce("RNFR " + from.toUtf8(), Expect::Continue);
+        return outcome.ok ? quoteOnce("RNTO " + to.toUtf8(), Expect::Success) : outcome;
+    });
+}

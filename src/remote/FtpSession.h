@@ -1,0 +1,97 @@
+#pragma once
+
+#include "remote/CurlHandles.h"
+#include "remote/ListingParser.h"
+#include "remote/ServerAddress.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// One FTP server session on libcurl: the connection is kept between operations and paths are always
+// sent absolute, so the server's own current directory never matters. Every operation blocks the
+// thread that calls it (the control's worker); only cancel() may be called from another thread.
+class FtpSession {
+public:
+    struct Server {
+        ServerAddress address;
+        QString user;
+        QString password;
+        int timeoutSeconds = 60; // 0: no limit
+    };
+
+    struct Outcome {
+        bool ok = false;
+        bool cancelled = false;
+        bool sessionLost = false;    // failed with the connection (time-out, closed): log in anew
+        bool connectionLost = false; // "421" or a connection closed under the command: worth one retry
+        int code = 0;                // the deciding reply's code, or libcurl's error number
+        QString info;                // that reply's text, or libcurl's description
+    };
+
+    struct Login {
+        Outcome outcome;
+        QString entryPath; // the login directory, absolute
+        bool mlsd = false; // the server offers MLSD
+    };
+
+    // Receives the states 2, 3, 4 of a login and 7 of a command, on the calling thread.
+    using StateSink = std::function<void(int state)>;
+
+    explicit FtpSession(StateSink sink);
+    ~FtpSession(); // closes the connection
+
+    FtpSession(const FtpSession&) = delete;
+    FtpSession& operator=(const FtpSession&) = delete;
+
+    // Closes earlier connections and logs in anew.
+    Login login(const Server& server);
+    // Absolute paths only (see RemotePath::resolve).
+    Outcome list(const QString& dir, bool mlsd, QString* listingText);
+    Outcome get(const QString& remote, const QString& localFile);
+    Outcome put(const QString& localFile, const QString& remote);
+    Outcome remove(const QString& remote);
+    Outcome makeDirectory(const QString& remote);
+    Outcome rename(const QString& from, const QString& to);
+    // Sends QUIT and closes the connection.
+    void close();
+
+    // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
+    // never carries over to a later command.
+    void beginJob(quint64 job, int timeoutSeconds);
+    void cancel(quint64 job);
+
+    struct Request;
+
+private:
+    struct Performed {
+        CURLcode code = CURLE_OK;
+        bool aborted = false;
+    };
+    enum class Expect { Success, Continue }; // 2xx, or the 350 of RNFR
+
+    void configure(Request& request, const QByteArray& url) const;
+    Performed perform(Request& request);
+    Outcome finish(const Request& request, Performed performed) const;
+    Outcome quoteOnce(const QByteArray& command, Expect expect);
+    Outcome quote(const QByteArray& command);
+    void resolveLinks(const QString& dir, QList<ListingEntry>& entries);
+    QByteArray url(const QString& absolutePath, bool directory) const;
+    QByteArray rootUrl() const;
+    bool cancelRequested() const;
+
+    template <typename Attempt> Outcome withRetry(Attempt attempt);
+
+    static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* request);
+    static curl_socket_t onOpenSocket(void* request, curlsocktype purpose, curl_sockaddr* address);
+
+    StateSink m_sink;
+    Server m_server;
+    std::mutex m_multiMutex; // guards m_multi against a concurrent wake-up
+    Curl::Multi m_multi;
+    std::atomic<quint64> m_job{0};
+    std::atomic<quint64> m_cancelledJob{0};
+    bool m_receivingReported = false;
+    bool m_connectingReported = false;
+};

@@ -1,0 +1,244 @@
+#include "FtpServer.h"
+#include "InetRunner.h"
+#include "Sandbox.h"
+#include "platform/AppError.h"
+#include "platform/Wait.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(FtpCommand)
+
+namespace {
+
+// Runs `body` and returns the number of the AppError it threw; 0 when it threw none.
+template <typename Body> int errorOf(Body&& body, QString* description = nullptr) {
+    try {
+        body();
+    } catch (const AppError& error) {
+        if (description)
+            *description = error.description();
+        return error.number();
+    }
+    return 0;
+}
+
+// A port where the kernel completes connections but nobody ever answers: a server that hangs.
+class SilentListener {
+public:
+    SilentListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_fd, 8);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+} // namespace
+
+// The control's refusals and failures: each must leave it usable for the next command.
+class InetFailuresTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void noRemoteHost();
+    void stillExecuting();
+    void cannotConnect_data();
+    void cannotConnect();
+    void controlCharactersAreRefused_data();
+    void controlCharactersAreRefused();
+    void cancelStopsAThrottledDownload();
+};
+
+void InetFailuresTest::noRemoteHost() {
+    Inet inet;
+    InetRunner runner(inet);
+    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::NoRemoteHost);
+    QCOMPARE(errorOf([&] { inet.Execute(QStringLiteral("DIR")); }), ErrorNumber::NoRemoteHost);
+    inet.setRemoteHost(QStringLiteral("   "));
+    QCOMPARE(errorOf([&] { inet.Execute(QStringLiteral("QUIT")); }), ErrorNumber::NoRemoteHost);
+    QVERIFY(!inet.StillExecuting());
+    QVERIFY(runner.states().isEmpty());
+    inet.Cancel(); // nothing runs: nothing happens
+    QVERIFY(!inet.StillExecuting());
+}
+
+void InetFailuresTest::stillExecuting() {
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+    server->writeFile("a.txt", "a");
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+
+    // A second command from an event handler while the login is still waited for.
+    QList<int> refusedDuringLogin;
+    QObject::connect(&inet, &Inet::StateChanged, &inet, [&](int state) {
+        if (state == 1)
+            refusedDuringLogin << errorOf([&] { inet.Execute(FtpCommand::list()); });
+    });
+    inet.Execute(FtpCommand::list());
+    QCOMPARE(refusedDuringLogin, QList<int>({ErrorNumber::StillExecuting}));
+    QVERIFY(inet.StillExecuting());
+    QString description;
+    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::remove("a.txt")); }, &description),
+             ErrorNumber::StillExecuting);
+    QCOMPARE(description, QStringLiteral("Still executing last request"));
+    Wait::whileTrue([&] { return inet.StillExecuting(); });
+    QCOMPARE(runner.states().last(), 12);
+    QCOMPARE(inet.GetChunk(1000), QStringLiteral("a.txt\r\n"));
+    QVERIFY(QFile::exists(server->path("a.txt")));
+}
+
+void InetFailuresTest::cannotConnect_data() {
+    QTest::addColumn<int>("kind"); // -1: no server at all
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("server down") << -1 << "down";
+    QTest::newRow("server never answers") << -1 << "silent";
+    QTest::newRow("address not valid") << -1 << "address";
+    QTest::newRow("wrong password, pyftpdlib") << int(FtpServer::Kind::Pyftpdlib) << "password";
+    QTest::newRow("wrong password, vsftpd") << int(FtpServer::Kind::Vsftpd) << "password";
+    QTest::newRow("unknown user, pyftpdlib") << int(FtpServer::Kind::Pyftpdlib) << "user";
+}
+
+void InetFailuresTest::cannotConnect() {
+    QFETCH(int, kind);
+    QFETCH(QString, fault);
+    const QString secret = QStringLiteral("Wr0ng-Secret");
+
+    Inet inet;
+    InetRunner runner(inet);
+    inet.setUserName(QStringLiteral("nobody"));
+    inet.setPassword(secret);
+    std::unique_ptr<FtpServer> server;
+    SilentListener silent;
+    if (kind >= 0) {
+        server = FtpServer::start(FtpServer::Kind(kind));
+        if (!server && FtpServer::lastError().startsWith(QLatin1String("unavailable")))
+            QSKIP(qPrintable(FtpServer::lastError()));
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        runner.connectTo(*server);
+        if (fault == QLatin1String("password"))
+            inet.setPassword(secret);
+        else
+            inet.setUserName(QStringLiteral("nobody"));
+    } else if (fault == QLatin1String("down")) {
+        auto stopped = FtpServer::start(FtpServer::Kind::Pyftpdlib);
+        QVERIFY2(stopped, qPrintable(FtpServer::lastError()));
+        inet.setRemoteHost(stopped->address());
+    } else if (fault == QLatin1String("silent")) {
+        inet.setRemoteHost(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
+        inet.setRequestTimeout(1);
+    } else {
+        inet.setRemoteHost(QStringLiteral("127.0.0.1:notaport"));
+    }
+
+    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::CannotConnect);
+    QVERIFY(!inet.StillExecuting());
+    if (fault != QLatin1String("address"))
+        QCOMPARE(runner.states().last(), 10);
+    QVERIFY(!inet.ResponseInfo().contains(secret));
+    if (fault == QLatin1String("password") || fault == QLatin1String("user"))
+        QCOMPARE(inet.ResponseCode(), 530);
+
+    if (server) {
+        // Put right, the same control connects.
+        runner.connectTo(*server);
+        runner.clearStates();
+        runner.list();
+        QCOMPARE(runner.states().last(), 12);
+    }
+}
+
+void InetFailuresTest::controlCharactersAreRefused_data() {
+    QTest::addColumn<FtpCommand>("command");
+    QTest::addColumn<QString>("text"); // used instead when not empty
+    QTest::newRow("delete with CR LF") << FtpCommand::remove("x\r\nDELE victim.txt") << "";
+    QTest::newRow("rename target with LF") << FtpCommand::rename("a", "b\nDELE victim.txt") << "";
+    QTest::newRow("get with a NUL") << FtpCommand::get(QStringLiteral("victim.txt") + QChar(0) + "x",
+                                                       "/tmp/x")
+                                    << "";
+    QTest::newRow("mkdir with DEL") << FtpCommand::mkdir(QStringLiteral("d") + QChar(0x7F)) << "";
+    QTest::newRow("list with a tab") << FtpCommand::list("a\tb") << "";
+    QTest::newRow("text form") << FtpCommand() << "DELETE x\r\nDELE victim.txt";
+}
+
+void InetFailuresTest::controlCharactersAreRefused() {
+    QFETCH(FtpCommand, command);
+    QFETCH(QString, text);
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+    server->writeFile("victim.txt", "v");
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+
+    QCOMPARE(errorOf([&] { text.isEmpty() ? inet.Execute(command) : inet.Execute(text); }),
+             ErrorNumber::InvalidCall);
+    QVERIFY(!inet.StillExecuting());
+    QVERIFY(runner.states().isEmpty()); // refused before any connect
+    QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));
+
+    // After a session exists, too.
+    runner.list();
+    QCOMPARE(errorOf([&] { text.isEmpty() ? inet.Execute(command) : inet.Execute(text); }),
+             ErrorNumber::InvalidCall);
+    QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));
+    QCOMPARE(runner.list(), QStringLiteral("victim.txt\r\n"));
+}
+
+void InetFailuresTest::cancelStopsAThrottledDownload() {
+    FtpServer::Options options;
+    options.throttleBytesPerSecond = 256 * 1024;
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+    server->writeFile("slow.bin", QByteArray(20 * 1024 * 1024, 's'));
+    QTemporaryDir local;
+    const QString target = local.filePath("slow.bin");
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+    const auto stagingFiles = [&] {
+        QStringList others = QDir(local.path()).entryList(QDir::Files);
+        others.removeAll(QStringLiteral("slow.bin"));
+        return others;
+    };
+
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    inet.Execute(FtpCommand::get("slow.bin", target));
+    QTRY_VERIFY_WITH_TIMEOUT(runner.states().contains(7), 20000); // the response is arriving
+    inet.Cancel();
+    // Far sooner than the 80 seconds the whole file would take.
+    QTRY_VERIFY_WITH_TIMEOUT(!inet.StillExecuting(), 5000);
+    QCOMPARE(runner.states().last(), 10);
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+    }
+    QCOMPARE(stagingFiles(), QStringList());
+
+    // The next command logs in again and is not stopped by the earlier cancel.
+    runner.clearStates();
+    QCOMPARE(runner.list(), QStringLiteral("slow.bin\r\n"));
+    QCOMPARE(runner.states(), QList<int>({1, 2, 3, 4, 5, 7, 8, 12}));
+}
+
+CORVALA_TEST_MAIN(InetFailuresTest)
+#include "tst_inet_failures.moc"

@@ -1,0 +1,153 @@
+#include "Sandbox.h"
+#include "remote/ListingParser.h"
+
+#include <QtTest>
+
+using Type = ListingEntry::Type;
+Q_DECLARE_METATYPE(ListingFormat)
+
+class ListingParserTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parsesOneLine_data();
+    void parsesOneLine();
+    void wholeListingBecomesControlText();
+    void oddLinesNeverSpoilTheRest();
+};
+
+void ListingParserTest::parsesOneLine_data() {
+    QTest::addColumn<ListingFormat>("format");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("name"); // empty: the line names no entry
+    QTest::addColumn<int>("type");
+
+    const auto mlsd = ListingFormat::Mlsd;
+    const auto list = ListingFormat::List;
+    const int file = int(Type::File), dir = int(Type::Directory), link = int(Type::Link);
+
+    QTest::newRow("mlsd file") << mlsd << "modify=20010131120000;perm=r;size=6;type=file;unique=a1; b.txt"
+                               << "b.txt" << file;
+    QTest::newRow("mlsd dir") << mlsd << "type=dir;size=4096;modify=20010131120000; sub"
+                              << "sub" << dir;
+    QTest::newRow("mlsd facts in any case") << mlsd << "Type=DIR;Size=0; Upper"
+                                            << "Upper" << dir;
+    QTest::newRow("mlsd current dir skipped") << mlsd << "type=cdir;modify=20010131120000; ."
+                                              << "" << 0;
+    QTest::newRow("mlsd parent dir skipped") << mlsd << "type=pdir;modify=20010131120000; .."
+                                             << "" << 0;
+    QTest::newRow("mlsd name with spaces") << mlsd << "type=file;size=1;  two  spaces .jpg"
+                                           << " two  spaces .jpg" << file;
+    QTest::newRow("mlsd name with semicolons") << mlsd << "type=file; a;b=c; d"
+                                               << "a;b=c; d" << file;
+    QTest::newRow("mlsd link") << mlsd << "type=OS.unix=slink:/elsewhere;size=3; shortcut"
+                               << "shortcut" << link;
+    QTest::newRow("mlsd CR at the end") << mlsd << "type=file;size=1; a.txt\r"
+                                        << "a.txt" << file;
+    QTest::newRow("mlsd UTF-8 name") << mlsd << QString::fromUtf8("type=file;size=1; ünï 日本.jpg")
+                                     << QString::fromUtf8("ünï 日本.jpg") << file;
+    QTest::newRow("mlsd without facts separator") << mlsd << "garbage"
+                                                  << "" << 0;
+
+    QTest::newRow("unix file (pyftpdlib)")
+        << list << "-rw-r--r--   1 root     root            6 Dec 16 11:41 b.txt"
+        << "b.txt" << file;
+    QTest::newRow("unix dir (pyftpdlib)")
+        << list << "drwxr-xr-x   2 root     root         4096 Dec 16 11:41 sub"
+        << "sub" << dir;
+    QTest::newRow("unix link") << list
+                               << "lrwxrwxrwx   1 root     root            3 Dec 16 11:41 linkdir -> sub"
+                               << "linkdir" << link;
+    QTest::newRow("unix link with spaces") << list << "lrwxrwxrwx 1 u g 3 Dec 16 11:41 my link -> my target"
+                                           << "my link" << link;
+    QTest::newRow("unix file holding an arrow") << list << "-rw-r--r-- 1 u g 3 Dec 16 11:41 a -> b.txt"
+                                                << "a -> b.txt" << file;
+    QTest::newRow("unix numeric owner (vsftpd)")
+        << list << "-rw-r--r--    1 0        0               4 Dec 16 11:47 sp ace.txt"
+        << "sp ace.txt" << file;
+    QTest::newRow("unix year instead of time")
+        << list << "-rw-r--r--   1 user group 1234 Jan 05  2001 old file.jpg"
+        << "old file.jpg" << file;
+    QTest::newRow("unix name starting with a blank") << list << "-rw-r--r-- 1 u g 1 Jan 05 2001  lead.txt"
+                                                     << " lead.txt" << file;
+    QTest::newRow("unix without group") << list << "-rw-r--r-- 1 ftp 1234 Jan 05 12:00 nogroup.txt"
+                                        << "nogroup.txt" << file;
+    QTest::newRow("unix month in another language")
+        << list << QString::fromUtf8("-rw-r--r-- 1 u g 1234 Mär 05 12:00 umlaut.txt") << "umlaut.txt" << file;
+    QTest::newRow("unix ISO date") << list << "-rw-r--r-- 1 u g 1234 2001-01-31 12:00 iso date.txt"
+                                   << "iso date.txt" << file;
+    QTest::newRow("unix digits in the name") << list << "-rw-r--r-- 1 u g 1234 Jan 05 12:00 2001 12 34.jpg"
+                                             << "2001 12 34.jpg" << file;
+    QTest::newRow("unix UTF-8 name") << list << QString::fromUtf8("drwxr-xr-x 2 u g 4096 Jan 05 12:00 日本 ü")
+                                     << QString::fromUtf8("日本 ü") << dir;
+    QTest::newRow("unix dot skipped") << list << "drwxr-xr-x 2 u g 4096 Jan 01 12:00 ."
+                                      << "" << 0;
+    QTest::newRow("unix dot-dot skipped") << list << "drwxr-xr-x 2 u g 4096 Jan 01 12:00 .."
+                                          << "" << 0;
+    QTest::newRow("unix hidden file kept") << list << "-rw-r--r-- 1 u g 1 Jan 01 12:00 .htaccess"
+                                           << ".htaccess" << file;
+    QTest::newRow("total line skipped") << list << "total 12"
+                                        << "" << 0;
+    QTest::newRow("prose skipped") << list << "this is not a listing line"
+                                   << "" << 0;
+    QTest::newRow("empty line skipped") << list << "\r"
+                                        << "" << 0;
+
+    QTest::newRow("dos dir") << list << "01-31-01  12:00PM       <DIR>          My Dir"
+                             << "My Dir" << dir;
+    QTest::newRow("dos file") << list << "01-31-01  12:00PM                 1234 a b.jpg"
+                              << "a b.jpg" << file;
+    QTest::newRow("dos size with commas") << list << "2001-01-31  12:00                1,234 comma.txt"
+                                          << "comma.txt" << file;
+    QTest::newRow("dos without a name") << list << "01-31-01  12:00PM       <DIR>"
+                                        << "" << 0;
+}
+
+void ListingParserTest::parsesOneLine() {
+    QFETCH(ListingFormat, format);
+    QFETCH(QString, line);
+    QFETCH(QString, name);
+    QFETCH(int, type);
+
+    const std::optional<ListingEntry> entry = ListingParser::parseLine(line, format);
+    if (name.isEmpty()) {
+        QVERIFY2(!entry, qPrintable(entry ? entry->name : QString()));
+        return;
+    }
+    QVERIFY(entry);
+    QCOMPARE(entry->name, name);
+    QCOMPARE(int(entry->type), type);
+}
+
+void ListingParserTest::wholeListingBecomesControlText() {
+    // LF and CR LF line ends mixed, a total line, dot entries and a last line without its end.
+    const QByteArray raw = "total 3\r\n"
+                           "drwxr-xr-x 2 u g 4096 Jan 01 12:00 .\r\n"
+                           "drwxr-xr-x 2 u g 4096 Jan 01 12:00 photos 2001\n"
+                           "-rw-r--r-- 1 u g 10 Jan 01 12:00 a b.jpg\r\n"
+                           "lrwxrwxrwx 1 u g 3 Jan 01 12:00 link -> a b.jpg\r\n"
+                           "-rw-r--r-- 1 u g 10 Jan 01 12:00 \xc3\xbc.gif";
+    const QList<ListingEntry> entries = ListingParser::parse(raw, ListingFormat::List);
+    QCOMPARE(ListingParser::listingText(entries),
+             QString::fromUtf8("photos 2001/\r\na b.jpg\r\nlink\r\n\xc3\xbc.gif\r\n"));
+    QCOMPARE(ListingParser::listingText({}), QString());
+
+    const QByteArray mlsd = "type=cdir; /pub\r\ntype=dir; d\r\ntype=file; f\r\n";
+    QCOMPARE(ListingParser::listingText(ListingParser::parse(mlsd, ListingFormat::Mlsd)),
+             QStringLiteral("d/\r\nf\r\n"));
+}
+
+void ListingParserTest::oddLinesNeverSpoilTheRest() {
+    QByteArray raw;
+    raw += "-rw-r--r-- 1 u g 1 Jan 01 12:00 first\n";
+    raw += "\x01\x02 binary \xff\xfe junk\n";
+    raw += "drwxr-xr-x\n";
+    raw += "-rw-r--r-- 1 u g 1 Jan 01 12:00\n"; // a date and no name
+    raw += "01-01-01 garbage\n";
+    raw += "-rw-r--r-- 1 u g 1 Jan 01 12:00 last\n";
+    const QList<ListingEntry> entries = ListingParser::parse(raw, ListingFormat::List);
+    QCOMPARE(ListingParser::listingText(entries), QStringLiteral("first\r\nlast\r\n"));
+}
+
+CORVALA_TEST_MAIN(ListingParserTest)
+#include "tst_listingparser.moc"

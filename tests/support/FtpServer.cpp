@@ -1,0 +1,349 @@
+#include "FtpServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3"; // Debian's, where pyftpdlib is installed
+const char* const kVsftpd = "/usr/sbin/vsftpd";
+const char* const kVsftpdUser = "corvalaftp";
+const char* const kPassword = "corvala-test-pw";
+constexpr int kStartSeconds = 15;
+
+QString g_lastError;
+
+// A port that nothing listens on right now.
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    ::close(fd);
+    return port;
+}
+
+// True when a server on the port sends its "220" greeting.
+bool greets(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    bool ok = false;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        pollfd readable{fd, POLLIN, 0};
+        char greeting[4] = {};
+        ok = ::poll(&readable, 1, 3000) == 1 && ::recv(fd, greeting, 3, 0) == 3 &&
+             QByteArray(greeting) == "220";
+        if (ok)
+            (void)::send(fd, "QUIT\r\n", 6, MSG_NOSIGNAL);
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForStarted())
+        return false;
+    tool.write(input);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+bool ensureVsftpdAccount(QString* error) {
+    // Test programs run in parallel: one of them creates the account, the others wait on the lock.
+    const int lock = ::open("/tmp/corvala-ftp-account.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        *error = QStringLiteral("cannot lock /tmp/corvala-ftp-account.lock");
+        if (lock >= 0)
+            ::close(lock);
+        return false;
+    }
+    bool ok = true;
+    if (!getpwnam(kVsftpdUser)) {
+        // Home "/" so that vsftpd can enter it before moving to the served root.
+        ok = runTool(QStringLiteral("/usr/sbin/useradd"),
+                     {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                      QStringLiteral("--home-dir"), QStringLiteral("/"), QStringLiteral("--shell"),
+                      QStringLiteral("/usr/sbin/nologin"), QString::fromLatin1(kVsftpdUser)}) &&
+             runTool(QStringLiteral("/usr/sbin/chpasswd"), {},
+                     QByteArray(kVsftpdUser) + ':' + kPassword + '\n');
+        if (!ok)
+            *error = QStringLiteral("cannot create the account %1").arg(QString::fromLatin1(kVsftpdUser));
+    }
+    ::close(lock);
+    return ok;
+}
+
+// Gives `uid` full access to `dir` and, through its default ACL, to everything created below it later.
+bool grantAccess(const QString& dir, uid_t uid) {
+    struct Entry {
+        quint16 tag;
+        quint16 perm;
+        quint32 id;
+    };
+    constexpr quint32 undefined = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 7, undefined},
+                             {0x02, 7, quint32(uid)},
+                             {0x04, 5, undefined},
+                             {0x10, 7, undefined},
+                             {0x20, 5, undefined}};
+    QByteArray acl;
+    const quint32 version = qToLittleEndian(quint32(2));
+    acl.append(reinterpret_cast<const char*>(&version), 4);
+    for (const Entry& e : entries) {
+        const quint16 tag = qToLittleEndian(e.tag);
+        const quint16 perm = qToLittleEndian(e.perm);
+        const quint32 id = qToLittleEndian(e.id);
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        acl.append(reinterpret_cast<const char*>(&id), 4);
+    }
+    const QByteArray path = QFile::encodeName(dir);
+    return ::setxattr(path.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) ==
+               0 &&
+           ::setxattr(path.constData(), "system.posix_acl_default", acl.constData(), size_t(acl.size()), 0) ==
+               0;
+}
+
+QString scriptPath() {
+    return QStringLiteral(CORVALA_FTPSERVER_SCRIPT);
+}
+
+} // namespace
+
+QString FtpServer::lastError() {
+    return g_lastError;
+}
+
+QString FtpServer::kindName(Kind kind) {
+    return kind == Kind::Pyftpdlib ? QStringLiteral("pyftpdlib") : QStringLiteral("vsftpd");
+}
+
+QString FtpServer::unavailableReason(Kind kind) {
+    if (kind == Kind::Pyftpdlib) {
+        static const QString reason = [] {
+            QProcess probe;
+            probe.start(QString::fromLatin1(kPython),
+                        {QStringLiteral("-c"), QStringLiteral("import pyftpdlib")});
+            if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+                return QStringLiteral("python3-pyftpdlib is not installed");
+            return QString();
+        }();
+        return reason;
+    }
+    if (!QFileInfo::exists(QString::fromLatin1(kVsftpd)))
+        return QStringLiteral("vsftpd is not installed");
+    if (::geteuid() != 0)
+        return QStringLiteral("vsftpd needs root to log in a local account");
+    return {};
+}
+
+FtpServer::FtpServer(Kind kind, const Options& options)
+    : m_kind(kind), m_options(options), m_base(QDir::tempPath() + QStringLiteral("/corvala-ftp-XXXXXX")) {}
+
+std::unique_ptr<FtpServer> FtpServer::start(Kind kind, const Options& options) {
+    if (const QString why = unavailableReason(kind); !why.isEmpty()) {
+        g_lastError = QStringLiteral("unavailable: ") + why;
+        return nullptr;
+    }
+    std::unique_ptr<FtpServer> server(new FtpServer(kind, options));
+    QString error;
+    if (!server->m_base.isValid()) {
+        g_lastError = QStringLiteral("cannot make a temporary directory");
+        return nullptr;
+    }
+    // The account vsftpd switches to must be able to reach the root.
+    QFile::setPermissions(server->m_base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                     QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                     QFileDevice::ExeOther);
+    server->m_root = QFileInfo(server->m_base.path()).canonicalFilePath() + QStringLiteral("/root");
+    QDir().mkpath(server->m_root);
+    if (!options.loginDirectory.isEmpty())
+        QDir().mkpath(server->path(options.loginDirectory));
+    const bool started =
+        kind == Kind::Pyftpdlib ? server->startPyftpdlib(&error) : server->startVsftpd(&error);
+    if (!started) {
+        g_lastError = kindName(kind) + QStringLiteral(" did not start: ") + error;
+        return nullptr;
+    }
+    return server;
+}
+
+bool FtpServer::startPyftpdlib(QString* error) {
+    m_user = QStringLiteral("corvala");
+    m_password = QString::fromLatin1(kPassword);
+    m_process = std::make_unique<QProcess>();
+    m_process->setStandardErrorFile(m_base.filePath(QStringLiteral("pyftpdlib.log")));
+    m_process->start(QString::fromLatin1(kPython),
+                     {scriptPath(), QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
+                      QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
+                      QString::number(m_options.throttleBytesPerSecond), QStringLiteral("--idle-timeout"),
+                      QString::number(m_options.idleTimeoutSeconds), QStringLiteral("--login-dir"),
+                      QLatin1Char('/') + m_options.loginDirectory});
+    // The script names its port once it listens.
+    QDeadlineTimer deadline(kStartSeconds * 1000);
+    while (!deadline.hasExpired()) {
+        if (!m_process->waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        m_output += m_process->readAllStandardOutput();
+        const qsizetype at = m_output.indexOf("PORT ");
+        const qsizetype end = at < 0 ? -1 : m_output.indexOf('\n', at);
+        if (end > at) {
+            m_port = m_output.mid(at + 5, end - at - 5).trimmed().toInt();
+            return m_port > 0;
+        }
+    }
+    QFile log(m_base.filePath(QStringLiteral("pyftpdlib.log")));
+    log.open(QIODevice::ReadOnly);
+    *error = QString::fromLocal8Bit(log.readAll().right(2000));
+    return false;
+}
+
+bool FtpServer::startVsftpd(QString* error) {
+    if (!ensureVsftpdAccount(error))
+        return false;
+    const passwd* account = getpwnam(kVsftpdUser);
+    if (!account || !grantAccess(m_root, account->pw_uid)) {
+        *error = QStringLiteral("cannot give %1 access to %2").arg(QString::fromLatin1(kVsftpdUser), m_root);
+        return false;
+    }
+    m_user = QString::fromLatin1(kVsftpdUser);
+    m_password = QString::fromLatin1(kPassword);
+    const QString empty = m_base.filePath(QStringLiteral("empty"));
+    QDir().mkpath(empty);
+    const QString configPath = m_base.filePath(QStringLiteral("vsftpd.conf"));
+
+    // A taken port makes vsftpd exit at once; another port is tried then.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_port = freePort();
+        QFile config(configPath);
+        if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *error = config.errorString();
+            return false;
+        }
+        const int idle = m_options.idleTimeoutSeconds > 0 ? m_options.idleTimeoutSeconds : 300;
+        // The PAM service is one that does not exist, so PAM's "other" rules apply: a plain password
+        // check, without the shell test of vsftpd's own rules (the account has no login shell).
+        config.write(QStringLiteral("listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=%1\n"
+                                    "background=NO\nanonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\n"
+                                    "local_umask=022\nchroot_local_user=YES\nallow_writeable_chroot=YES\n"
+                                    "local_root=%2\npam_service_name=corvala-test-ftp\nseccomp_sandbox=NO\n"
+                                    "isolate=NO\nisolate_network=NO\nsecure_chroot_dir=%3\n"
+                                    "connect_from_port_20=NO\nxferlog_enable=YES\nlog_ftp_protocol=YES\n"
+                                    "vsftpd_log_file=%4\nsyslog_enable=NO\nidle_session_timeout=%5\n"
+                                    "delay_failed_login=0\nutf8_filesystem=YES\ndirmessage_enable=NO\n")
+                         .arg(m_port)
+                         .arg(m_root, empty, m_base.filePath(QStringLiteral("vsftpd.log")))
+                         .arg(idle)
+                         .toUtf8());
+        config.close();
+        m_process = std::make_unique<QProcess>();
+        m_process->setStandardOutputFile(m_base.filePath(QStringLiteral("vsftpd.out")));
+        m_process->setStandardErrorFile(m_base.filePath(QStringLiteral("vsftpd.out")), QIODevice::Append);
+        // A process group of its own, so that its session processes stop with it.
+        m_process->setChildProcessModifier([] { ::setsid(); });
+        m_process->start(QString::fromLatin1(kVsftpd), {configPath});
+        if (waitUntilAccepting(error))
+            return true;
+    }
+    return false;
+}
+
+bool FtpServer::waitUntilAccepting(QString* error) {
+    QDeadlineTimer deadline(kStartSeconds * 1000);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() == QProcess::NotRunning)
+            break;
+        if (greets(m_port))
+            return true;
+        // Waits on the server process: returns early when it ends.
+        m_process->waitForFinished(50);
+    }
+    QFile out(m_base.filePath(QStringLiteral("vsftpd.out")));
+    out.open(QIODevice::ReadOnly);
+    *error =
+        QStringLiteral("no greeting on port %1; %2").arg(m_port).arg(QString::fromLocal8Bit(out.readAll()));
+    m_process.reset();
+    return false;
+}
+
+FtpServer::~FtpServer() {
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    const qint64 pid = m_process->processId();
+    if (m_kind == Kind::Vsftpd && pid > 0)
+        ::kill(-pid_t(pid), SIGTERM); // the group: listener and session processes
+    else
+        m_process->terminate();
+    if (!m_process->waitForFinished(5000)) {
+        if (m_kind == Kind::Vsftpd && pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        m_process->kill();
+        m_process->waitForFinished(5000);
+    }
+}
+
+QString FtpServer::path(const QString& relative) const {
+    return relative.isEmpty() ? m_root : m_root + QLatin1Char('/') + relative;
+}
+
+QString FtpServer::writeFile(const QString& relative, const QByteArray& content) const {
+    const QString file = path(relative);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(content);
+    return file;
+}
+
+QByteArray FtpServer::readFile(const QString& relative) const {
+    QFile in(path(relative));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QString FtpServer::makeDir(const QString& relative) const {
+    const QString dir = path(relative);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+int FtpServer::idleTimeouts() const {
+    if (m_kind == Kind::Pyftpdlib) {
+        m_output += m_process->readAllStandardOutput();
+        return int(m_output.count("IDLE-TIMEOUT"));
+    }
+    QFile log(m_base.filePath(QStringLiteral("vsftpd.log")));
+    return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("\"421 Timeout.\"")) : 0;
+}
+
+bool FtpServer::isRunning() const {
+    return m_process && m_process->state() == QProcess::Running;
+}

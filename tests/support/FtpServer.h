@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+class QProcess;
+
+// A real FTP server on a free loopback port for a test's lifetime: one user with a password and a
+// root directory of its own (served as "/", which is also the login directory). Stopped, and its
+// files removed, on destruction.
+//
+//     FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);   // skips the test where it cannot run
+//     server->writeFile("photos/a.jpg", bytes);                // or any file below server->root()
+//     inet.setRemoteHost(server->address());                   // "127.0.0.1:<port>"
+//     inet.setUserName(server->user());
+//     inet.setPassword(server->password());
+//
+// Pyftpdlib offers MLSD and can throttle its data connections; vsftpd lists with LIST only. vsftpd
+// needs root: it logs in a system account ("corvalaftp") that the fixture creates when missing, and
+// the root directory carries a default ACL so that files a test writes there stay usable by it.
+class FtpServer {
+public:
+    enum class Kind { Pyftpdlib, Vsftpd };
+
+    struct Options {
+        int throttleBytesPerSecond = 0; // pyftpdlib: data connections move at most this many bytes a second
+        int idleTimeoutSeconds = 0;     // the server drops a session idle this long; 0: its default (300)
+        QString loginDirectory;         // pyftpdlib: a session starts here ("photos/2001"), below the root
+    };
+
+    // A running server, or null with the reason in lastError().
+    static std::unique_ptr<FtpServer> start(Kind kind, const Options& options);
+    static std::unique_ptr<FtpServer> start(Kind kind) { return start(kind, Options{}); }
+    static QString lastError();
+    // Why this machine cannot run that kind of server; "" when it can.
+    static QString unavailableReason(Kind kind);
+    static QString kindName(Kind kind);
+
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    Kind kind() const { return m_kind; }
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int port() const { return m_port; }
+    QString address() const { return host() + QLatin1Char(':') + QString::number(m_port); }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    // The local directory served as "/".
+    QString root() const { return m_root; }
+    QString path(const QString& relative) const;
+    // Writes a file below the root (directories created) and returns its local path.
+    QString writeFile(const QString& relative, const QByteArray& content) const;
+    QByteArray readFile(const QString& relative) const;
+    QString makeDir(const QString& relative) const;
+    // How many sessions the server has dropped for being idle so far.
+    int idleTimeouts() const;
+    bool isRunning() const;
+
+private:
+    FtpServer(Kind kind, const Options& options);
+    bool startPyftpdlib(QString* error);
+    bool startVsftpd(QString* error);
+    bool waitUntilAccepting(QString* error);
+
+    Kind m_kind;
+    Options m_options;
+    QTemporaryDir m_base;
+    QString m_root;
+    QString m_user;
+    QString m_password;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+    mutable QByteArray m_output;
+};
+
+// Starts a server into `var` for the running test function; skips the test where this kind of
+// server cannot run, fails it when the server does not start.
+#define FTP_SERVER_START(var, ...)                                                                           \
+    auto var = FtpServer::start(__VA_ARGS__);                                                                \
+    do {                                                                                                     \
+        if (!var) {                                                                                          \
+            const QByteArray why_ = FtpServer::lastError().toUtf8();                                         \
+            if (why_.startsWith("unavailable"))                                                              \
+                QSKIP(why_.constData());                                                                     \
+            QFAIL(why_.constData());                                                                         \
+        }                                                                                                    \
+    } while (false)
