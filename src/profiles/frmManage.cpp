@@ -44,8 +44,8 @@ template <typename Step> void ignoringErrors(Step&& step) {
 } // namespace
 
 frmManage::frmManage(QWidget* owner)
-    : QDialog(owner,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : FormDialog(owner,
+                 Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmManage"));
     setWindowTitle(QStringLiteral("Manage your profiles"));
     createControls();
@@ -186,10 +186,6 @@ void frmManage::cmdDeleteClick() {
 
 void frmManage::cmdCLoseClick() {
     guarded(kModule, QStringLiteral("cmdCLose_Click"), [this] { close(); });
-}
-
-void frmManage::reject() {
-    close();
 }
 
 void showProfileManager(FormHolder<frmManage>& holder, bool modal) {

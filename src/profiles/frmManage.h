@@ -2,7 +2,7 @@
 
 #include "platform/FormHolder.h"
 
-#include <QDialog>
+#include "profiles/FormDialog.h"
 
 class PasswordBox;
 class QDataWidgetMapper;
@@ -16,7 +16,7 @@ class RecordNavigator;
 // "Manage your profiles": steps through the saved profiles, edits the one shown and deletes it.
 // The boxes are bound to the rows through a QDataWidgetMapper; every row keeps its row id, so that
 // Update and Delete touch only the profile shown. Moving to another row drops unsaved edits.
-class frmManage : public QDialog {
+class frmManage : public FormDialog {
     Q_OBJECT
 public:
     explicit frmManage(QWidget* owner = nullptr);
@@ -49,7 +49,6 @@ public Q_SLOTS:
     void cmdUpdateClick();
     void cmdDeleteClick();
     void cmdCLoseClick();
-    void reject() override; // Esc unloads the window
 
 private:
     void createControls();

@@ -32,8 +32,8 @@ template <typename W> W* named(W* widget, const char* name) {
 } // namespace
 
 frmOptions::frmOptions(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    : FormDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     createControls();
@@ -153,9 +153,5 @@ void frmOptions::cmdApplyClick() {
 }
 
 void frmOptions::cmdCancelClick() {
-    close();
-}
-
-void frmOptions::reject() {
     close();
 }

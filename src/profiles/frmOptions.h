@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "profiles/FormDialog.h"
 
 class PasswordBox;
 class QGroupBox;
@@ -10,7 +10,7 @@ class QPushButton;
 
 // "Options": the default server (address, login, password, initial remote directory) and the
 // time-out and port that apply to all servers, kept in the settings store.
-class frmOptions : public QDialog {
+class frmOptions : public FormDialog {
     Q_OBJECT
 public:
     explicit frmOptions(QWidget* parent = nullptr);
@@ -41,7 +41,6 @@ public Q_SLOTS:
     void cmdOKClick();
     void cmdApplyClick();
     void cmdCancelClick();
-    void reject() override; // Esc is Cancel
 
 private:
     void createControls();

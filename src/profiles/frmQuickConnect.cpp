@@ -48,8 +48,8 @@ template <typename W> W* named(W* widget, const char* name) {
 } // namespace
 
 frmQuickConnect::frmQuickConnect(MainWindowLink& mainWindow, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : FormDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_main(mainWindow), m_manage([this] { return new frmManage(this); }) {
     setObjectName(QStringLiteral("frmQuickConnect"));
     setWindowTitle(QStringLiteral("Quick Connect"));
@@ -122,12 +122,6 @@ void frmQuickConnect::createControls() {
 void frmQuickConnect::formLoad() {
     guarded(kModule, QStringLiteral("Form_Load"), [this] {
         showHelp(false);
-        if (!ProfileStore::fileExists()) {
-            cboProfiles->clear();
-            cboProfiles->addItem(kNoProfiles);
-            cboProfiles->setCurrentIndex(0);
-            return;
-        }
         DoProfileLoad();
     });
 }
@@ -136,6 +130,12 @@ void frmQuickConnect::DoProfileLoad() {
     guarded(kModule, QStringLiteral("DoProfileLoad"), [this] {
         cboProfiles->clear();
         m_profiles.clear();
+        // No file yet (none saved, or the manager found none): say so rather than fail to open it.
+        if (!ProfileStore::fileExists()) {
+            cboProfiles->addItem(kNoProfiles);
+            cboProfiles->setCurrentIndex(0);
+            return;
+        }
         m_profiles = ProfileStore::load();
         for (size_t i = 0; i < m_profiles.size(); ++i) {
             Profile& entry = m_profiles[i];
@@ -282,16 +282,12 @@ bool frmQuickConnect::eventFilter(QObject* watched, QEvent* event) {
         showHelp(true);
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return FormDialog::eventFilter(watched, event);
 }
 
 void frmQuickConnect::mouseMoveEvent(QMouseEvent* event) {
     // Only the window's own surface, not a control on it.
     if (lblInstruct->isVisible() && !childAt(event->position().toPoint()))
         showHelp(false);
-    QDialog::mouseMoveEvent(event);
-}
-
-void frmQuickConnect::reject() {
-    close();
+    FormDialog::mouseMoveEvent(event);
 }

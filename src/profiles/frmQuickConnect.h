@@ -3,7 +3,7 @@
 #include "platform/FormHolder.h"
 #include "profiles/ProfileStore.h"
 
-#include <QDialog>
+#include "profiles/FormDialog.h"
 #include <vector>
 
 class MainWindowLink;
@@ -17,7 +17,7 @@ class frmManage;
 
 // "Quick Connect": pick a saved profile or type the connection data, connect the main window with
 // it, save it as a new profile, update the chosen profile, or open the profile manager.
-class frmQuickConnect : public QDialog {
+class frmQuickConnect : public FormDialog {
     Q_OBJECT
 public:
     static constexpr double HeightTwips = 3825;
@@ -57,7 +57,6 @@ public Q_SLOTS:
     void cmdSaveProfClick();
     void cmdUpdateProfileClick();
     void cmdManageClick();
-    void reject() override; // Esc unloads the window
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;

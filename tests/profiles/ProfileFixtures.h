@@ -23,9 +23,7 @@ struct RawProfile {
 
 namespace ProfileFixtures {
 
-template <typename Body>
-void withRawConnection(Body&& body)
-{
+template <typename Body> void withRawConnection(Body&& body) {
     const QString name = QStringLiteral("profile-fixture");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -38,11 +36,12 @@ void withRawConnection(Body&& body)
     QSqlDatabase::removeDatabase(name);
 }
 
-inline QList<RawProfile> rows()
-{
+inline QList<RawProfile> rows() {
     QList<RawProfile> result;
     withRawConnection([&result](QSqlDatabase& db) {
-        QSqlQuery q(QStringLiteral("SELECT logid, pass, serverip, initdir, profname FROM profile ORDER BY rowid"), db);
+        QSqlQuery q(
+            QStringLiteral("SELECT logid, pass, serverip, initdir, profname FROM profile ORDER BY rowid"),
+            db);
         while (q.next())
             result.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                            q.value(3).toString(), q.value(4).toString()});
@@ -50,8 +49,7 @@ inline QList<RawProfile> rows()
     return result;
 }
 
-inline QStringList columns()
-{
+inline QStringList columns() {
     QStringList names;
     withRawConnection([&names](QSqlDatabase& db) {
         const QSqlRecord record = db.record(QStringLiteral("profile"));
@@ -62,20 +60,17 @@ inline QStringList columns()
 }
 
 // Every byte of the file, to look for a password in clear anywhere in it (free pages included).
-inline QByteArray fileBytes()
-{
+inline QByteArray fileBytes() {
     QFile file(ProfileStore::filePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline void removeFile()
-{
+inline void removeFile() {
     QFile::remove(ProfileStore::filePath());
 }
 
 // Adds a row as given, the password stored exactly as passed (an earlier version's plain value).
-inline void addRaw(const RawProfile& p)
-{
+inline void addRaw(const RawProfile& p) {
     ProfileStore::ensureFile();
     Database db = Database::open(ProfileStore::filePath());
     db.execute(QStringLiteral("INSERT INTO [profile] VALUES (?, ?, ?, ?, ?)"),
@@ -84,8 +79,7 @@ inline void addRaw(const RawProfile& p)
 
 // Adds a profile the way the program saves it (password protected).
 inline void add(const QString& name, const QString& server, const QString& login, const QString& password,
-                const QString& initDir = {})
-{
+                const QString& initDir = {}) {
     ProfileStore::ensureFile();
     Profile p;
     p.name = name;
