@@ -99,11 +99,6 @@ size_t findAtTopLevel(const std::vector<Token>& tokens, size_t from, QLatin1Stri
     return tokens.size();
 }
 
-QString quoteIdentifier(const QString& name) {
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
 QString quoteLiteral(const QString& value) {
     return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QLatin1String("''")) +
            QLatin1Char('\'');
@@ -336,6 +331,11 @@ QString likePattern(QStringView pattern) {
         }
     }
     return out;
+}
+
+QString quoteIdentifier(const QString& name) {
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString widthConstraintName(const QString& column, int width) {

@@ -28,6 +28,9 @@ Translated translate(QStringView statement);
 // character c itself) as a SQLite pattern under LikeEscape; every other character stays literal.
 QString likePattern(QStringView pattern);
 
+// A name in SQLite's own quotes.
+QString quoteIdentifier(const QString& name);
+
 // Declared text widths become CHECK constraints named by this rule, so that a refusal can say
 // which column was too small. Returns false for any other constraint name.
 QString widthConstraintName(const QString& column, int width);

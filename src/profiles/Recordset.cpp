@@ -2,6 +2,7 @@
 
 #include "profiles/DatabaseConnection.h"
 #include "profiles/DatabaseErrors.h"
+#include "profiles/DialectTranslation.h"
 
 #include <QSqlRecord>
 
@@ -101,25 +102,22 @@ void Recordset::update() {
     if (!m_adding)
         throw DatabaseError::make(DatabaseError::EngineFailure,
                                   QStringLiteral("there is no row being added (call addNew first)"));
-    auto quote = [](const QString& name) {
-        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-               QLatin1Char('"');
-    };
+    using DialectTranslation::quoteIdentifier;
     QStringList names;
     QStringList marks;
     QVariantList values;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (!m_newRow[i].isValid())
             continue;
-        names.append(quote(m_columns[i]));
+        names.append(quoteIdentifier(m_columns[i]));
         marks.append(QStringLiteral("?"));
         values.append(m_newRow[i]);
     }
     const QString statement =
         names.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quote(m_table))
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdentifier(m_table))
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quote(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                  .arg(quoteIdentifier(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     m_connection->runNative(statement, values);
     cancelUpdate();
 }
