@@ -79,8 +79,8 @@ void frmManage::createControls() {
     QLineEdit* boxes[] = {txtProfName, txtFTPSer, txtLoginID, txtPass, txtIniDir};
     for (int i = 0; i < 5; ++i) {
         const double top = 270 + i * 390;
-        place(labels[i], 120, top + 30, 1380, 255);
-        place(boxes[i], 1560, top, 2835, 330);
+        place(labels[i], 120, top + 30, 1680, 255);
+        place(boxes[i], 1860, top, 2535, 330);
     }
     place(dat, 120, 2460, 4515, 330);
     QPushButton* buttons[] = {cmdUpdate, cmdDelete, cmdCLose};

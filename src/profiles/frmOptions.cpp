@@ -75,8 +75,8 @@ void frmOptions::createControls() {
     QLineEdit* boxes[] = {txtDefFTPSer, txtLogID, txtPass, txtInitDir};
     for (int i = 0; i < 4; ++i) {
         const double top = 330 + i * 450;
-        place(labels[i], 120, top + 30, 1380, 255);
-        place(boxes[i], 1500, top, 1890, 330);
+        place(labels[i], 120, top + 30, 1680, 255);
+        place(boxes[i], 1830, top, 1560, 330);
     }
     place(Label5, 120, 2400, kWidthTwips - 240, 255);
     place(Label6, 120, 2790, 2160, 255);

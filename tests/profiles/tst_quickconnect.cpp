@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/TempDirectory.h"
 #include "platform/Twips.h"
+#include "profiles/DemoProfile.h"
 #include "profiles/PasswordBox.h"
 #include "profiles/frmManage.h"
 #include "profiles/frmQuickConnect.h"
@@ -553,6 +554,21 @@ private Q_SLOTS:
         QCOMPARE(main.txtDir->text(), QStringLiteral("start"));
         QCOMPARE(main.LV->topLevelItemCount(), 1);
         QTRY_VERIFY(main.findChildren<frmQuickConnect*>().isEmpty()); // unloaded after the connect
+    }
+
+    void theDemoProfileIsSavedOnceAndThenUpdated() {
+        ProfileFixtures::add(QStringLiteral("Mine"), QStringLiteral("mine.example"), QStringLiteral("me"),
+                             QStringLiteral("pw"));
+        DemoProfile::save(QStringLiteral("127.0.0.1:40001"));
+        DemoProfile::save(QStringLiteral("127.0.0.1:40002"));
+        const QList<RawProfile> rows = ProfileFixtures::rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].profname, QStringLiteral("Mine"));
+        QCOMPARE(rows[1].profname, QStringLiteral("Demo server"));
+        QCOMPARE(rows[1].serverip, QStringLiteral("127.0.0.1:40002"));
+        QCOMPARE(rows[1].logid, QStringLiteral("demo"));
+        QVERIFY(isProtectedSecret(rows[1].pass));
+        QCOMPARE(unprotectSecret(rows[1].pass), QStringLiteral("demo"));
     }
 
     void menusOpenQuickConnectWithoutBlocking() {
