@@ -571,7 +571,7 @@ private Q_SLOTS:
         QCOMPARE(unprotectSecret(rows[1].pass), QStringLiteral("demo"));
     }
 
-    void menusOpenQuickConnectWithoutBlocking() {
+    void menusOpenTheProfileWindowsWithoutBlocking() {
         ScriptedDialogs dialogs;
         frmMain main;
         main.show();
@@ -585,6 +585,22 @@ private Q_SLOTS:
             w->close();
             QTRY_VERIFY(guard.isNull());
         }
+
+        QVERIFY(main.mnuManageProf->isEnabled());
+        dialogs.answer(MsgAnswer::Ok);
+        main.mnuManageProf->trigger();
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList{QStringLiteral("You have not saved any profiles to manage.")});
+        QTRY_VERIFY(main.findChildren<frmManage*>().isEmpty());
+
+        ProfileFixtures::add(QStringLiteral("A"), QStringLiteral("a.example"), QStringLiteral("u"),
+                             QStringLiteral("p"));
+        main.mnuManageProf->trigger();
+        frmManage* manager = onlyWindow<frmManage>(&main);
+        QVERIFY(manager && manager->isVisible());
+        QCOMPARE(manager->windowModality(), Qt::NonModal);
+        QCOMPARE(manager->txtProfName->text(), QStringLiteral("A"));
+        QVERIFY(dialogs.unexpected().isEmpty());
     }
 };
 
