@@ -28,7 +28,7 @@ namespace {
 
 // Large buffers keep the per-call overhead small on fast links.
 constexpr long kDownloadBuffer = 512 * 1024;
-constexpr long kUploadBuffer = 1024 * 1024;
+constexpr long kUploadBuffer = 64 * 1024;
 
 size_t appendToBuffer(char* data, size_t size, size_t count, void* buffer) {
     static_cast<QByteArray*>(buffer)->append(data, qsizetype(size * count));
@@ -322,37 +322,35 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     });
     if (!outcome.ok)
         return outcome;
-    QList<ListingEntry> entries = ListingParser::parse(raw, mlsd ? ListingFormat::Mlsd : ListingFormat::List);
-    resolveLinks(dir, entries);
-    *listingText = ListingParser::listingText(entries);
+    const ListingFormat format = mlsd ? ListingFormat::Mlsd : ListingFormat::List;
+    const QSet<QString> linkedDirs = directoryLinks(dir, ListingParser::linkNames(raw, format));
+    *listingText = ListingParser::listingText(raw, format,
+                                              [&](const QString& name) { return linkedDirs.contains(name); });
     return outcome;
 }
 
-void FtpSession::resolveLinks(const QString& dir, QList<ListingEntry>& entries) {
-    QList<qsizetype> links;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries[i].type == ListingEntry::Type::Link)
-            links.append(i);
-    }
+QSet<QString> FtpSession::directoryLinks(const QString& dir, const QStringList& links) {
     if (links.isEmpty())
-        return;
+        return {};
     // A link leads to a directory when the server can change into it. The server's current
     // directory does not matter to this session, so the probes may move it.
     Request request(*this);
     configure(request, rootUrl());
     curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
     QList<QByteArray> probes;
-    for (qsizetype i : links) {
-        probes.append("CWD " + RemotePath::join(dir, entries[i].name).toUtf8());
+    for (const QString& name : links) {
+        probes.append("CWD " + RemotePath::join(dir, name).toUtf8());
         request.quotes.append('*' + probes.last());
     }
     curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
     perform(request);
-    for (qsizetype k = 0; k < links.size(); ++k) {
-        const FtpExchange* reply = request.log.replyTo(probes[k]);
-        const bool directory = reply && reply->code >= 200 && reply->code < 300;
-        entries[links[k]].type = directory ? ListingEntry::Type::Directory : ListingEntry::Type::File;
+    QSet<QString> directories;
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        const FtpExchange* reply = request.log.replyTo(probes[i]);
+        if (reply && reply->code >= 200 && reply->code < 300)
+            directories.insert(links[i]);
     }
+    return directories;
 }
 
 FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile) {

@@ -4,7 +4,9 @@
 #include "remote/ListingParser.h"
 #include "remote/ServerAddress.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -76,7 +78,7 @@ private:
     Outcome finish(const Request& request, Performed performed) const;
     Outcome quoteOnce(const QByteArray& command, Expect expect);
     Outcome quote(const QByteArray& command);
-    void resolveLinks(const QString& dir, QList<ListingEntry>& entries);
+    QSet<QString> directoryLinks(const QString& dir, const QStringList& links);
     QByteArray url(const QString& absolutePath, bool directory) const;
     QByteArray rootUrl() const;
     bool cancelRequested() const;

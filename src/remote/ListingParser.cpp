@@ -54,15 +54,21 @@ int splitFields(QStringView line, Field* fields, int limit) {
     return count;
 }
 
-std::optional<ListingEntry> entry(QStringView name, Type type) {
+// An entry as a view into its line.
+struct Found {
+    QStringView name;
+    Type type;
+};
+
+std::optional<Found> entry(QStringView name, Type type) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return std::nullopt;
-    return ListingEntry{name.toString(), type};
+    return Found{name, type};
 }
 
 // "drwxr-xr-x 2 owner group 4096 Jan 31 12:00 name": the name starts one blank after the date,
 // found as size, month, day and time or year (any month spelling), so names keep their spaces.
-std::optional<ListingEntry> parseUnix(QStringView line) {
+std::optional<Found> parseUnix(QStringView line) {
     constexpr int maxFields = 10;
     Field fields[maxFields];
     const int count = splitFields(line, fields, maxFields);
@@ -93,7 +99,7 @@ std::optional<ListingEntry> parseUnix(QStringView line) {
 }
 
 // "01-31-01  12:00PM       <DIR>          name" or "... 1234 name".
-std::optional<ListingEntry> parseDos(QStringView line) {
+std::optional<Found> parseDos(QStringView line) {
     Field fields[3];
     if (splitFields(line, fields, 3) < 3)
         return std::nullopt;
@@ -118,18 +124,24 @@ std::optional<ListingEntry> parseDos(QStringView line) {
 }
 
 // "type=dir;size=4096;modify=20010131120000; name": facts, one blank, the name.
-std::optional<ListingEntry> parseMlsd(QStringView line) {
+std::optional<Found> parseMlsd(QStringView line) {
     const qsizetype space = line.indexOf(QLatin1Char(' '));
     if (space < 0)
         return std::nullopt;
     const QStringView facts = line.left(space);
     const QStringView name = line.mid(space + 1);
     Type type = Type::File;
-    for (QStringView fact : facts.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype equals = fact.indexOf(QLatin1Char('='));
-        if (equals < 0 || fact.left(equals).compare(QLatin1String("type"), Qt::CaseInsensitive) != 0)
+    qsizetype start = 0;
+    while (start < facts.size()) {
+        qsizetype end = facts.indexOf(QLatin1Char(';'), start);
+        if (end < 0)
+            end = facts.size();
+        const QStringView fact = facts.mid(start, end - start);
+        start = end + 1;
+        if (fact.size() < 5 || fact[4] != QLatin1Char('=') ||
+            fact.left(4).compare(QLatin1String("type"), Qt::CaseInsensitive) != 0)
             continue;
-        const QStringView value = fact.mid(equals + 1);
+        const QStringView value = fact.mid(5);
         if (value.compare(QLatin1String("cdir"), Qt::CaseInsensitive) == 0 ||
             value.compare(QLatin1String("pdir"), Qt::CaseInsensitive) == 0)
             return std::nullopt;
@@ -141,11 +153,7 @@ std::optional<ListingEntry> parseMlsd(QStringView line) {
     return entry(name, type);
 }
 
-} // namespace
-
-namespace ListingParser {
-
-std::optional<ListingEntry> parseLine(QStringView line, ListingFormat format) {
+std::optional<Found> find(QStringView line, ListingFormat format) {
     while (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     if (line.isEmpty())
@@ -154,25 +162,58 @@ std::optional<ListingEntry> parseLine(QStringView line, ListingFormat format) {
         return parseMlsd(line);
     if (line.startsWith(QLatin1String("total "), Qt::CaseInsensitive))
         return std::nullopt;
-    const QChar first = line[0];
-    if (first.isDigit())
+    if (line[0].isDigit())
         return parseDos(line);
     return parseUnix(line);
 }
 
-QList<ListingEntry> parse(const QByteArray& raw, ListingFormat format) {
-    const QString text = QString::fromUtf8(raw);
-    const QStringView all(text);
-    QList<ListingEntry> entries;
+// Calls visit(found) for every entry of a raw listing. Lines are decoded one at a time: one large
+// decoded copy of a long listing would cost more than the parse. `wanted` may pass over a line
+// by its raw bytes before it is decoded.
+template <typename Wanted, typename Visit>
+void forEachEntry(const QByteArray& raw, ListingFormat format, Wanted wanted, Visit visit) {
     qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf(QLatin1Char('\n'), start);
+    while (start < raw.size()) {
+        qsizetype end = raw.indexOf('\n', start);
         if (end < 0)
-            end = all.size();
-        if (auto parsed = parseLine(all.mid(start, end - start), format))
-            entries.append(std::move(*parsed));
+            end = raw.size();
+        const QByteArrayView bytes(raw.constData() + start, end - start);
         start = end + 1;
+        if (!wanted(bytes))
+            continue;
+        const QString line = QString::fromUtf8(bytes);
+        if (const auto found = find(line, format))
+            visit(*found);
     }
+}
+
+bool everyLine(QByteArrayView) {
+    return true;
+}
+
+void appendName(QString& text, QStringView name, bool directory) {
+    text += name;
+    if (directory)
+        text += QLatin1Char('/');
+    text += QLatin1String("\r\n");
+}
+
+} // namespace
+
+namespace ListingParser {
+
+std::optional<ListingEntry> parseLine(QStringView line, ListingFormat format) {
+    const auto found = find(line, format);
+    if (!found)
+        return std::nullopt;
+    return ListingEntry{found->name.toString(), found->type};
+}
+
+QList<ListingEntry> parse(const QByteArray& raw, ListingFormat format) {
+    QList<ListingEntry> entries;
+    forEachEntry(raw, format, everyLine, [&](const Found& found) {
+        entries.append(ListingEntry{found.name.toString(), found.type});
+    });
     return entries;
 }
 
@@ -182,13 +223,37 @@ QString listingText(const QList<ListingEntry>& entries) {
         size += e.name.size() + 3;
     QString text;
     text.reserve(size);
-    for (const ListingEntry& e : entries) {
-        text += e.name;
-        if (e.type == Type::Directory)
-            text += QLatin1Char('/');
-        text += QLatin1String("\r\n");
-    }
+    for (const ListingEntry& e : entries)
+        appendName(text, e.name, e.type == Type::Directory);
     return text;
+}
+
+QString listingText(const QByteArray& raw, ListingFormat format,
+                    const std::function<bool(const QString& name)>& linkIsDirectory) {
+    QString text;
+    text.reserve(raw.size() / 3); // names are about a third of a listing line
+    forEachEntry(raw, format, everyLine, [&](const Found& found) {
+        const bool directory =
+            found.type == Type::Directory ||
+            (found.type == Type::Link && linkIsDirectory && linkIsDirectory(found.name.toString()));
+        appendName(text, found.name, directory);
+    });
+    return text;
+}
+
+QStringList linkNames(const QByteArray& raw, ListingFormat format) {
+    // Only lines that can hold a link are decoded: "l..." in LIST, a type naming a link in MLSD.
+    const auto mayBeLink = [format](QByteArrayView bytes) {
+        if (format == ListingFormat::List)
+            return bytes.startsWith('l');
+        return bytes.indexOf("ink") >= 0 || bytes.indexOf("INK") >= 0;
+    };
+    QStringList names;
+    forEachEntry(raw, format, mayBeLink, [&](const Found& found) {
+        if (found.type == Type::Link)
+            names.append(found.name.toString());
+    });
+    return names;
 }
 
 } // namespace ListingParser

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 // What the server sent: MLSD facts lines, or LIST lines (Unix "ls -l", DOS/IIS).
@@ -18,6 +20,7 @@ struct ListingEntry {
 
     bool operator==(const ListingEntry&) const = default;
 };
+Q_DECLARE_TYPEINFO(ListingEntry, Q_RELOCATABLE_TYPE);
 
 // Turns a server's directory listing into the control's listing text. Tolerant: a line it cannot
 // read is skipped, never the whole listing.
@@ -32,5 +35,13 @@ QList<ListingEntry> parse(const QByteArray& raw, ListingFormat format);
 // The control's listing text: one name a line, each line ended by CR LF, directory names ending
 // with "/". Links still unresolved are listed as files.
 QString listingText(const QList<ListingEntry>& entries);
+
+// The same text straight from a raw listing, without keeping the entries: the path for long
+// listings. `linkIsDirectory` tells for each link whether it leads to a directory (none: it does not).
+QString listingText(const QByteArray& raw, ListingFormat format,
+                    const std::function<bool(const QString& name)>& linkIsDirectory = {});
+
+// The names of the links in a raw listing, whose kind the lines do not tell.
+QStringList linkNames(const QByteArray& raw, ListingFormat format);
 
 } // namespace ListingParser
