@@ -71,6 +71,14 @@ int update(const Profile& p) {
          p.rowId});
 }
 
+int updateConnection(const Profile& p) {
+    Database db = Database::open(filePath());
+    return db.execute(
+        QStringLiteral("UPDATE [profile] SET [logid] = ?, [pass] = ?, [serverip] = ?, [initdir] = ? "
+                       "WHERE [rowid] = ?"),
+        {text(p.login), text(protectSecret(p.password)), text(p.server), text(p.initDir), p.rowId});
+}
+
 int remove(qint64 rowId) {
     Database db = Database::open(filePath());
     return db.execute(QStringLiteral("DELETE * FROM [profile] WHERE [rowid] = ?"), {rowId});

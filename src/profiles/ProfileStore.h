@@ -33,6 +33,9 @@ std::vector<Profile> load();
 void insert(const Profile& profile);
 // Writes all five columns of the one row `profile.rowId`. Returns the number of rows changed.
 int update(const Profile& profile);
+// Writes server, login, password and initial directory of the one row `profile.rowId`; its name
+// stays as stored.
+int updateConnection(const Profile& profile);
 // Deletes the one row `rowId`. Returns the number of rows deleted.
 int remove(qint64 rowId);
 

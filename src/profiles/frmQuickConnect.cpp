@@ -252,7 +252,7 @@ void frmQuickConnect::cmdUpdateProfileClick() {
         profile.password = txtPass->password();
         profile.server = txtDefFTPSer->text();
         profile.initDir = txtInitDir->text();
-        ProfileStore::update(profile);
+        ProfileStore::updateConnection(profile);
         msgBox(QStringLiteral("Profile updated."), MsgButtons::Ok, MsgIcon::Information, {}, this);
 
         // Choosing the profile again shows what was just stored.
