@@ -26,7 +26,8 @@ struct FtpSession::Request {
 
 namespace {
 
-// Large buffers keep the per-call overhead small on fast links.
+// A large receive buffer keeps the per-call overhead small on fast links; a larger send buffer than
+// 64 KB measured no faster.
 constexpr long kDownloadBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 64 * 1024;
 

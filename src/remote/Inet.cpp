@@ -54,16 +54,20 @@ constexpr int kErrorState = 11;
 constexpr int kClosingState = 9;
 constexpr int kDisconnectedState = 10;
 
-void checkArguments(const FtpCommand& command) {
-    for (const QString& argument : {command.first, command.second}) {
-        for (QChar c : argument) {
-            // A line break would end the FTP command early and start another one.
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                throw AppError(ErrorNumber::InvalidCall,
-                               QStringLiteral("An argument of the FTP command holds a control character; "
-                                              "nothing was sent."));
-        }
+// A line break would end an FTP command early and start another one.
+bool holdsControlCharacter(const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
     }
+    return false;
+}
+
+void checkArguments(const FtpCommand& command) {
+    if (holdsControlCharacter(command.first) || holdsControlCharacter(command.second))
+        throw AppError(
+            ErrorNumber::InvalidCall,
+            QStringLiteral("An argument of the FTP command holds a control character; nothing was sent."));
     using Kind = FtpCommand::Kind;
     const bool needsFirst =
         command.kind != Kind::List && command.kind != Kind::Cdup && command.kind != Kind::Quit;
@@ -163,6 +167,12 @@ void Inet::Execute(const FtpCommand& command) {
 }
 
 void Inet::logIn() {
+    if (holdsControlCharacter(m_userName) || holdsControlCharacter(m_password)) {
+        m_executing = false;
+        throw AppError(
+            ErrorNumber::InvalidCall,
+            QStringLiteral("The user name or password holds a control character; nothing was sent."));
+    }
     const auto address = ServerAddress::parse(m_remoteHost, m_remotePort);
     if (!address) {
         m_executing = false;

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void cannotConnect();
     void controlCharactersAreRefused_data();
     void controlCharactersAreRefused();
+    void credentialsWithLineBreaksAreRefused();
     void cancelStopsAThrottledDownload();
 };
 
@@ -198,6 +199,22 @@ void InetFailuresTest::controlCharactersAreRefused() {
              ErrorNumber::InvalidCall);
     QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));
     QCOMPARE(runner.list(), QStringLiteral("victim.txt\r\n"));
+}
+
+void InetFailuresTest::credentialsWithLineBreaksAreRefused() {
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+    server->writeFile("victim.txt", "v");
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    inet.setUserName(server->user() + QStringLiteral("\r\nDELE victim.txt"));
+    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::InvalidCall);
+    inet.setUserName(server->user());
+    inet.setPassword(server->password() + QStringLiteral("\nDELE victim.txt"));
+    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::InvalidCall);
+    QVERIFY(!inet.StillExecuting());
+    QVERIFY(runner.states().isEmpty());
+    QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));
 }
 
 void InetFailuresTest::cancelStopsAThrottledDownload() {
