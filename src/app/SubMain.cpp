@@ -1,9 +1,82 @@
 #include "app/SubMain.h"
 
-#include <QApplication>
+#include "app/mainwindow/MainCaption.h"
+#include "app/mainwindow/frmMain.h"
+#include "app/splash/frmSplash.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "platform/SystemUtils.h"
+#include "platform/TempDirectory.h"
+#include "profiles/DemoProfile.h"
 
-int runCorvala(int argc, char** argv)
-{
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+bool haveDisplay() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    return !platform.isEmpty() || qEnvironmentVariableIsSet("DISPLAY") ||
+           qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+} // namespace
+
+int runCorvala(int argc, char** argv) {
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "Corvala needs a display; without one, start it as: xvfb-run -a %s\n", argv[0]);
+        return 1;
+    }
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Corvala"));
+    QApplication::setApplicationVersion(versionText());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Browse FTP servers and their photos, copy files, catalogue and view photos."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption selfTest(
+        QStringLiteral("self-test"),
+        QStringLiteral("Show the main window, then quit (used to test start-up)."));
+    parser.addOption(selfTest);
+    const QCommandLineOption demoProfile(
+        QStringLiteral("demo-profile"),
+        QStringLiteral(
+            "Save the profile \"Demo server\" for the demo FTP server at <host:port>, then start."),
+        QStringLiteral("host:port"));
+    parser.addOption(demoProfile);
+    parser.process(app);
+    if (parser.isSet(demoProfile)) {
+        guarded(QStringLiteral("SubMain"), QStringLiteral("main"),
+                [&] { DemoProfile::save(parser.value(demoProfile)); });
+    }
+
+    auto* splash = new frmSplash;
+    splash->show();
+    QApplication::processEvents();
+
+    if (!platformSupported() || GetOS().isEmpty()) {
+        msgBox(QStringLiteral("This program requires Windows 95/98 or NT4"), MsgButtons::Ok, MsgIcon::None,
+               QStringLiteral("Program Exiting ..."));
+        return parser.isSet(selfTest) ? 1 : app.exec();
+    }
+
+    TempDirectory::settle();
+
+    QPointer<frmMain> main = new frmMain;
+    main->show();
+    splash->close();
+
+    if (parser.isSet(selfTest)) {
+        QTimer::singleShot(0, main, [main] {
+            if (main && main->isVisible())
+                main->runClosingSteps();
+        });
+        const int rc = app.exec();
+        std::printf("self-test: main window shown and closed\n");
+        return rc;
+    }
+    return app.exec();
 }

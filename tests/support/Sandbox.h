@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "ScriptedDialogs.h"
+
 // Points the settings, data, temporary and resource directories at a fresh temporary directory,
 // so that a test never touches the user's files. The environment is restored on destruction.
 class Sandbox {
@@ -25,14 +27,16 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The program-wide test main: a QApplication, the sandbox for the whole run, then the test class.
-#define CORVALA_TEST_MAIN(TestClass)                                                                       \
-    int main(int argc, char** argv)                                                                         \
-    {                                                                                                       \
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM")); \
-        QApplication app(argc, argv);                                                                       \
-        Sandbox sandbox;                                                                                    \
-        TestClass test;                                                                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                          \
-        return QTest::qExec(&test, argc, argv);                                                             \
+// The program-wide test main: a QApplication, the sandbox for the whole run, dialogs that fail the
+// test on any prompt it did not script (instead of waiting for a click), then the test class.
+#define CORVALA_TEST_MAIN(TestClass)                                                                         \
+    int main(int argc, char** argv) {                                                                        \
+        qputenv("QT_QPA_PLATFORM",                                                                           \
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));            \
+        QApplication app(argc, argv);                                                                        \
+        Sandbox sandbox;                                                                                     \
+        ScriptedDialogs unexpectedPrompts;                                                                   \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

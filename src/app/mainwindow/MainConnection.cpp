@@ -1,0 +1,154 @@
+// The main window's FTP connection: connect, the default connect, and the control's progress.
+#include "app/mainwindow/frmMain.h"
+
+#include "app/mainwindow/ConnectionIndicator.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "platform/SecretProtection.h"
+#include "platform/Settings.h"
+#include "platform/Wait.h"
+#include "remote/Inet.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+constexpr int kConnectTimeout = 60;
+constexpr int kNotReported = 87;
+} // namespace
+
+QString frmMain::supportEmail() const {
+    return Settings::read(Settings::ProgramSettings, QStringLiteral("SupportEmail"),
+                          QStringLiteral("support@corvala.invalid"));
+}
+
+void frmMain::waitForInet() {
+    Wait::whileTrue([this] { return m_inet->StillExecuting(); });
+}
+
+QString frmMain::fetchListing() {
+    waitForInet();
+    // The whole listing, however long: pieces until an empty one.
+    QString listing;
+    for (QString piece = m_inet->GetChunk(10000000); !piece.isEmpty(); piece = m_inet->GetChunk(10000000))
+        listing += piece;
+    waitForInet();
+    return listing;
+}
+
+void frmMain::CheckForDefaultConnect() {
+    guarded(kModule, QStringLiteral("CheckForDefaultConnect"), [this] {
+        if (Settings::Keys::ConnectOnDefault.read().isEmpty())
+            return;
+        show();
+        Wait::letEventsRun();
+        repaint();
+        QString host, login, pass, dir, useDefault = QStringLiteral("Yes");
+        DoHeaderGrab(host, login, pass, dir, useDefault);
+    });
+}
+
+void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QString& initDir,
+                           QString& useDefault) {
+    try {
+        setCursor(Qt::WaitCursor);
+        if (remHost.isEmpty())
+            remHost = Settings::Keys::DefServer.read();
+        if (logId.isEmpty())
+            logId = Settings::Keys::DefLogin.read();
+        if (pass.isEmpty())
+            pass = unprotectSecret(Settings::Keys::DefPass.read());
+        if (useDefault.compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0)
+            initDir = Settings::Keys::DefInitDir.read();
+
+        // The port of the settings, unless the address carries its own.
+        bool portOk = false;
+        const int port = Settings::Keys::DefRemPort.read().trimmed().toInt(&portOk);
+        m_inet->setAccessType(1);
+        m_inet->setRequestTimeout(kConnectTimeout);
+        m_inet->setRemotePort(portOk && port > 0 && port <= 65535 ? port : 21);
+        m_inet->setProtocol(2);
+        m_inet->setRemoteHost(remHost);
+        m_inet->setUserName(logId);
+        m_inet->setPassword(pass);
+
+        m_inet->Execute(FtpCommand::list(initDir));
+        waitForInet();
+        txtDir->setText(initDir);
+        QString listing = fetchListing();
+        DoLV(listing);
+        lblServer->setText(QStringLiteral("Server = ") + remHost);
+    } catch (...) {
+        const AppError error = toAppError(std::current_exception());
+        setCursor(Qt::ArrowCursor);
+        if (error.number() == ErrorNumber::CannotConnect) {
+            msgBox(QStringLiteral("Unable to connect to remote server '") + remHost +
+                       QStringLiteral(
+                           "', make sure your user name and password are correct. If you are sure they "
+                           "are correct the server may be experiencing dificulties at this time. You "
+                           "might want to keep trying."),
+                   MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Unable to connect."));
+        } else {
+            msgBox(
+                error.description() +
+                QStringLiteral(" in DoHeaderGrab, main form, write this information down and email me at ") +
+                supportEmail() + QStringLiteral(" and I will fix ti for you."));
+        }
+    }
+}
+
+void frmMain::onStateChanged(int state) {
+    guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
+        switch (state) {
+        case 0:
+            sbPanel1->setText(QStringLiteral("Waiting for command"));
+            break;
+        case 1:
+            sbPanel1->setText(QStringLiteral("Resolving host ..."));
+            break;
+        case 2:
+            sbPanel1->setText(QStringLiteral("Found Address ..."));
+            break;
+        case 3:
+            sbPanel1->setText(QStringLiteral("Connecting ..."));
+            setIndicator(Indicator::Connecting);
+            break;
+        case 4:
+            sbPanel1->setText(QStringLiteral("Connected!"));
+            setIndicator(Indicator::Connected);
+            break;
+        case 5:
+            sbPanel1->setText(QStringLiteral("Sending Request ..."));
+            break;
+        case 7:
+            sbPanel1->setText(QStringLiteral("Receiving Response ..."));
+            break;
+        case 8:
+            sbPanel1->clear();
+            break;
+        case 9:
+            sbPanel1->setText(QStringLiteral("Page Retreived"));
+            setIndicator(Indicator::Disconnecting);
+            break;
+        case 10:
+            sbPanel1->setText(QStringLiteral("Disconnected"));
+            setIndicator(Indicator::NotConnected);
+            break;
+        case 11:
+            sbPanel1->setText(QStringLiteral("Transmission error."));
+            if (m_inet->ResponseCode() != kNotReported)
+                msgBox(QStringLiteral("Error code ") + QString::number(m_inet->ResponseCode()) +
+                       QStringLiteral(" with description ") + m_inet->ResponseInfo());
+            setCursor(Qt::ArrowCursor);
+            break;
+        case 12:
+            sbPanel1->setText(QStringLiteral("Idle"));
+            setCursor(Qt::ArrowCursor);
+            break;
+        default:
+            break;
+        }
+    });
+}

@@ -1,0 +1,185 @@
+// The main window's menus and toolbar, and what each item does.
+#include "app/mainwindow/frmMain.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "platform/Settings.h"
+#include "profiles/ProfileWindows.h"
+#include "remote/Inet.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+QAction* item(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+// Items whose windows are not part of the program yet stay visible but disabled.
+void notYetAvailable(std::initializer_list<QAction*> items) {
+    for (QAction* action : items)
+        action->setEnabled(false);
+}
+} // namespace
+
+void frmMain::createMenus() {
+    QMenuBar* bar = menuBar();
+
+    mnuFile = bar->addMenu(QStringLiteral("File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuNC = item(mnuFile, "mnuNC", QStringLiteral("New Connect"));
+    mnuDefault = item(mnuFile, "mnuDefault", QStringLiteral("Default Connect"));
+    mnuFile->addSeparator();
+    mnuexit = item(mnuFile, "mnuexit", QStringLiteral("E&xit"));
+
+    mnuTools = bar->addMenu(QStringLiteral("Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuQuickConnect = item(mnuTools, "mnuQuickConnect", QStringLiteral("Quick Connect / Add Profiles"));
+    mnuTools->addSeparator();
+    mnuCatalog = mnuTools->addMenu(QStringLiteral("Catalog All Photos"));
+    mnuCatalog->setObjectName(QStringLiteral("mnuCatalog"));
+    mnuCatalogPhotos = item(mnuCatalog, "mnuCatalogPhotos", QStringLiteral("Catalog This Server"));
+    mnuPromptCatalogRun = item(mnuCatalog, "mnuPromptCatalogRun", QStringLiteral("Prompt For Confirmation"));
+    mnuShowReportDef = item(mnuCatalog, "mnuShowReportDef", QStringLiteral("Always Show Report"));
+    mnuPromptCatalogRun->setCheckable(true);
+    mnuShowReportDef->setCheckable(true);
+    mnuSearchDatabase = item(mnuTools, "mnuSearchDatabase", QStringLiteral("Search Database For Photo"));
+    mnuEnterFTP = item(mnuTools, "mnuEnterFTP", QStringLiteral("Enter FTP Mode"));
+    mnuTools->addSeparator();
+    mnuViewLocPhoto = item(mnuTools, "mnuViewLocPhoto", QStringLiteral("View Local Photos"));
+    mnuManageLocPhto = item(mnuTools, "mnuManageLocPhto", QStringLiteral("Manage Local Photos"));
+    mnuTools->addSeparator();
+    mnuManageProf = item(mnuTools, "mnuManageProf", QStringLiteral("Manage Server Profiles"));
+
+    mnuoptions = bar->addMenu(QStringLiteral("Options"));
+    mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
+    mnuViewLocalPhotos = item(mnuoptions, "mnuViewLocalPhotos", QStringLiteral("View Local Photos"));
+    mnuManageLocFiles = item(mnuoptions, "mnuManageLocFiles", QStringLiteral("Manage Local Files"));
+    mnuoptions->addSeparator();
+    mnuOpt = item(mnuoptions, "mnuOpt", QStringLiteral("Options"));
+
+    mnuhelpd = bar->addMenu(QStringLiteral("Help"));
+    mnuhelpd->setObjectName(QStringLiteral("mnuhelpd"));
+    mnuhelp = item(mnuhelpd, "mnuhelp", QStringLiteral("Help"));
+    mnuHomePage = item(mnuhelpd, "mnuHomePage", QStringLiteral("Pembrook Homepage"));
+    mnuContact = item(mnuhelpd, "mnuContact", QStringLiteral("Contact Info for help"));
+    mnuhelpd->addSeparator();
+    mnuAbout = item(mnuhelpd, "mnuAbout", QStringLiteral("About Corvala"));
+
+    connect(mnuDefault, &QAction::triggered, this, &frmMain::CheckForDefaultConnect);
+    connect(mnuexit, &QAction::triggered, this, &frmMain::runClosingSteps);
+    connect(mnuPromptCatalogRun, &QAction::triggered, this,
+            [this] { toggleCheckSetting(mnuPromptCatalogRun, QStringLiteral("PromptForCatalog")); });
+    connect(mnuShowReportDef, &QAction::triggered, this,
+            [this] { toggleCheckSetting(mnuShowReportDef, QStringLiteral("AhowReportDef")); });
+    connect(mnuEnterFTP, &QAction::triggered, this, &frmMain::EnterFtpMode);
+
+    m_profileWindows = new ProfileWindows(*this, this);
+    connect(mnuNC, &QAction::triggered, this, [this] { m_profileWindows->showQuickConnect(false); });
+    connect(mnuQuickConnect, &QAction::triggered, this,
+            [this] { m_profileWindows->showQuickConnect(false); });
+    connect(mnuManageProf, &QAction::triggered, this, [this] { m_profileWindows->showManage(false); });
+    connect(mnuOpt, &QAction::triggered, this, [this] { m_profileWindows->showOptions(); });
+
+    notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase, mnuViewLocPhoto, mnuManageLocPhto,
+                     mnuViewLocalPhotos, mnuManageLocFiles, mnuhelp, mnuHomePage, mnuContact, mnuAbout});
+}
+
+void frmMain::createToolbar() {
+    struct Button {
+        const char* key;
+        const char* tip;
+    };
+    // A null key is a separator; the named separator keeps the key it was given.
+    const Button buttons[] = {
+        {"camera", "Connect to default server"},
+        {"Connect", "Quick Connect / View Profiles"},
+        {nullptr, nullptr},
+        {"del", "Delete selected file"},
+        {"Up", "Up one dir"},
+        {"disc", "Disconnect from server"},
+        {nullptr, nullptr},
+        {"sdf", nullptr},
+        {"comp", "Enter FTP mode"},
+        {"cat", "Catalog all pictures for current server"},
+        {nullptr, nullptr},
+        {"binoc", "Check database for picture"},
+        {"down", "View Local Photos"},
+        {"manage", "Manage Local Photos"},
+    };
+    for (const Button& b : buttons) {
+        if (!b.key || !b.tip) {
+            QAction* separator = tbToolBar->addSeparator();
+            if (b.key)
+                separator->setObjectName(QLatin1String(b.key));
+            continue;
+        }
+        const QString key = QLatin1String(b.key);
+        QAction* action = new QAction(ImageList1.icon(key), QString(), this);
+        action->setObjectName(key);
+        action->setToolTip(QLatin1String(b.tip));
+        action->setData(key);
+        if (key == QLatin1String("Connect"))
+            action->setText(QStringLiteral("Connect"));
+        tbToolBar->addAction(action);
+        if (key == QLatin1String("Connect")) {
+            if (auto* button = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+        connect(action, &QAction::triggered, this, [this, key] { tbToolBarButtonClick(key); });
+    }
+    notYetAvailable({toolbarButton(QStringLiteral("cat")), toolbarButton(QStringLiteral("binoc")),
+                     toolbarButton(QStringLiteral("down")), toolbarButton(QStringLiteral("manage"))});
+}
+
+QAction* frmMain::toolbarButton(const QString& key) const {
+    for (QAction* action : tbToolBar->actions()) {
+        if (action->objectName().compare(key, Qt::CaseInsensitive) == 0)
+            return action;
+    }
+    return nullptr;
+}
+
+void frmMain::tbToolBarButtonClick(const QString& key) {
+    const QString k = key.toLower();
+    if (k == QLatin1String("camera")) {
+        CheckForDefaultConnect();
+    } else if (k == QLatin1String("connect")) {
+        lblServer->clear();
+        LV->clear();
+        m_inet->Cancel();
+        m_profileWindows->showQuickConnect(true);
+    } else if (k == QLatin1String("del")) {
+        DoDeleteFile();
+    } else if (k == QLatin1String("up")) {
+        DoChangeDirUP();
+    } else if (k == QLatin1String("disc")) {
+        disconnectFromServer();
+    } else if (k == QLatin1String("comp")) {
+        EnterFtpMode();
+    }
+}
+
+void frmMain::toggleCheckSetting(QAction* item, const QString& key) {
+    // The action has already flipped its mark: the stored value follows the new mark.
+    Settings::write(Settings::ProgramSettings, key,
+                    item->isChecked() ? QStringLiteral("Yes") : QStringLiteral("No"));
+}
+
+void frmMain::EnterFtpMode() {
+    guarded(QStringLiteral("frmMain"), QStringLiteral("mnuEnterFTP_Click"), [this] {
+        if (m_inet->RemoteHost().isEmpty()) {
+            msgBox(QStringLiteral("Connect to remote host, then enter FTP mode."), MsgButtons::Ok,
+                   MsgIcon::Information, QStringLiteral("Corvala"));
+            return;
+        }
+        // The transfer window comes with a later release of this window's neighbours.
+    });
+}

@@ -1,0 +1,75 @@
+// Changes to the server from the main window: delete the selected entry, upload dropped files.
+#include "app/mainwindow/frmMain.h"
+
+#include "app/mainwindow/RemoteListing.h"
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "remote/Inet.h"
+#include "remote/RemotePath.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+}
+
+void frmMain::DoDeleteFile() {
+    guarded(kModule, QStringLiteral("DoDeleteFile"), [this] {
+        QTreeWidgetItem* selected = LV->currentItem();
+        if (!selected)
+            return;
+        const QString entry = selected->text(0);
+        if (msgBox(QStringLiteral("Are you sure you want to delete ") + entry + QLatin1Char('?'),
+                   MsgButtons::YesNo, MsgIcon::Question,
+                   QStringLiteral("Please confirm ...")) != MsgAnswer::Yes)
+            return;
+        m_inet->Execute(FtpCommand::remove(RemotePath::join(txtDir->text(), entry)));
+        waitForInet();
+        listDirectory(txtDir->text());
+    });
+}
+
+void frmMain::uploadDroppedFiles(const QStringList& localPaths) {
+    guarded(kModule, QStringLiteral("LV_OLEDragDrop"), [this, &localPaths] {
+        for (const QString& path : localPaths) {
+            sbPanel1->setText(QStringLiteral("Sending:\r\n") + path);
+            const QString remote = RemotePath::join(txtDir->text(), uploadName(path));
+            setCursor(Qt::WaitCursor);
+            m_inet->Execute(FtpCommand::put(path, remote));
+            waitForInet();
+            msgBox(QStringLiteral("PUT ") + path + QLatin1Char(' ') + remote);
+        }
+        listDirectory(txtDir->text());
+    });
+}
+
+bool frmMain::handleListDrop(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        QStringList files;
+        if (drop->mimeData()->hasUrls()) {
+            for (const QUrl& url : drop->mimeData()->urls()) {
+                if (url.isLocalFile())
+                    files << url.toLocalFile();
+            }
+        }
+        drop->acceptProposedAction();
+        uploadDroppedFiles(files);
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,374 @@
+#include "app/mainwindow/frmMain.h"
+
+#include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/FormArea.h"
+#include "app/mainwindow/MainCaption.h"
+#include "platform/ErrorReport.h"
+#include "platform/Settings.h"
+#include "platform/SystemUtils.h"
+#include "platform/TempDirectory.h"
+#include "platform/Twips.h"
+#include "platform/Wait.h"
+#include "remote/Inet.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+const QString kModule = QStringLiteral("frmMain");
+
+// Design sizes of the controls the layout pass does not size (twips).
+constexpr double kToolbarHeight = 420;
+constexpr double kScrollBarThickness = 255;
+constexpr double kLvLeft = 0;
+constexpr double kLvTop = 900;
+
+// A stored geometry value; one that is not a number gives the default.
+double readTwips(const Settings::Key& key, double fallback) {
+    bool ok = false;
+    const double value = key.read().trimmed().toDouble(&ok);
+    return ok ? value : fallback;
+}
+
+int readInteger(const Settings::Key& key) {
+    bool ok = false;
+    const int value = key.read().trimmed().toInt(&ok);
+    return ok ? value : key.defaultValue.toInt();
+}
+
+void placeTwips(QWidget* widget, double left, double top, double width, double height) {
+    widget->setGeometry(Twips::toPixels(left, top, width, height));
+}
+
+template <typename W> W* named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+} // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("frmMain"));
+    m_inet = new Inet(this);
+    m_inet->setObjectName(QStringLiteral("Inet1"));
+    ImageList1 = ImageList::toolbarImages();
+    ImageList3 = ImageList::listImages();
+    createControls();
+    createMenus();
+    createToolbar();
+    connectControls();
+    formLoad();
+}
+
+void frmMain::connectControls() {
+    connect(m_inet, &Inet::StateChanged, this, &frmMain::onStateChanged);
+    connect(LV, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            openEntry(item->text(0));
+    });
+    // The horizontal bar moves the photo while dragged; the vertical one when released.
+    connect(scrb, &QScrollBar::valueChanged, this,
+            [this](int value) { pic->move(-Twips::toPixelsX(value), pic->y()); });
+    scrbV->setTracking(false);
+    connect(scrbV, &QScrollBar::valueChanged, this,
+            [this](int value) { pic->move(pic->x(), -Twips::toPixelsY(value)); });
+    connect(cmdChangeView, &QPushButton::clicked, this, &frmMain::cmdChangeViewClick);
+    connect(cmdFiller, &QPushButton::clicked, this, &frmMain::cmdFillerClick);
+    LV->viewport()->installEventFilter(this);
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::createControls() {
+    m_area = new FormArea(this);
+    setCentralWidget(m_area);
+
+    tbToolBar = named(new QToolBar(m_area), "tbToolBar");
+    tbToolBar->setMovable(false);
+    tbToolBar->setIconSize(QSize(16, 16));
+
+    Label22 = named(new QLabel(QStringLiteral("Directory"), m_area), "Label22");
+    QFont small = Label22->font();
+    small.setPointSizeF(7);
+    Label22->setFont(small);
+    Label1 = named(new QLabel(m_area), "Label1");
+    Label1->hide();
+    placeTwips(Label1, 0, 0, 615, 255);
+
+    txtDir = named(new QLineEdit(m_area), "txtDir");
+    txtDir->setToolTip(QStringLiteral("Current directory on remote server"));
+
+    LV = named(new QTreeWidget(m_area), "LV");
+    LV->setColumnCount(1);
+    LV->setHeaderLabels({QStringLiteral("Name")});
+    LV->setRootIsDecorated(false);
+    LV->setSortingEnabled(false);
+    LV->setUniformRowHeights(true);
+    LV->setAcceptDrops(true);
+    LV->viewport()->setAcceptDrops(true);
+    LV->setDropIndicatorShown(false);
+
+    pic1 = named(new QWidget(m_area), "pic1");
+    pic1->setAutoFillBackground(true);
+    pic = named(new QLabel(pic1), "pic");
+    pic->setScaledContents(false);
+    pic->hide();
+    QPalette picColours = pic->palette();
+    picColours.setColor(QPalette::Window, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    pic->setPalette(picColours);
+    pic->setAutoFillBackground(true);
+
+    scrb = named(new QScrollBar(Qt::Horizontal, m_area), "scrb");
+    scrbV = named(new QScrollBar(Qt::Vertical, m_area), "scrbV");
+    cmdFiller = named(new QPushButton(m_area), "cmdFiller");
+    cmdFiller->setToolTip(QStringLiteral("Auto Enlarge"));
+
+    rtf = named(new QTextEdit(m_area), "rtf");
+    wb = named(new QTextBrowser(m_area), "wb");
+    wb->setOpenLinks(false); // no remote resources are fetched
+    cmdChangeView = named(new QPushButton(QStringLiteral("View As WebPage"), m_area), "cmdChangeView");
+    cmdChangeView->setToolTip(QStringLiteral("Toggle between HTML and WebPage View for '.htm' files"));
+
+    shp = named(new ConnectionIndicator(m_area), "shp");
+    lblStat = named(new QLabel(QStringLiteral("status"), m_area), "lblStat");
+    lblServer = named(new QLabel(m_area), "lblServer");
+    QFont bold = lblServer->font();
+    bold.setBold(true);
+    lblServer->setFont(bold);
+
+    pic3 = named(new QWidget(m_area), "pic3");
+    pic3->setAutoFillBackground(true);
+    QPalette barColours = pic3->palette();
+    barColours.setColor(QPalette::Window, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    pic3->setPalette(barColours);
+    pic3->hide();
+
+    sbStatusBar = named(new QStatusBar(this), "sbStatusBar");
+    setStatusBar(sbStatusBar);
+    sbPanel1 = named(new QLabel(sbStatusBar), "sbPanel1");
+    auto* datePanel = named(new QLabel(sbStatusBar), "sbPanelDate");
+    auto* timePanel = named(new QLabel(sbStatusBar), "sbPanelTime");
+    sbStatusBar->addWidget(sbPanel1, 1);
+    sbStatusBar->addPermanentWidget(datePanel);
+    sbStatusBar->addPermanentWidget(timePanel);
+    auto* clock = new QTimer(this);
+    auto tick = [datePanel, timePanel] {
+        const QDateTime now = QDateTime::currentDateTime();
+        datePanel->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+        timePanel->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+    };
+    connect(clock, &QTimer::timeout, this, tick);
+    tick();
+    clock->start(1000);
+
+    // Mouse moves over the list and the viewing area set the window's pointer.
+    for (QWidget* w : {LV->viewport(), rtf->viewport(), pic1}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+}
+
+void frmMain::formLoad() {
+    guarded(kModule, QStringLiteral("Form_Load"), [this] {
+        EnableCloseButton(this, false);
+        setWindowIcon(ImageList1.icon(QStringLiteral("comp")));
+
+        const double top = readTwips(Settings::Keys::frmmaintop, 1410);
+        const double height = readTwips(Settings::Keys::frmmainheight, 7755);
+        const double left = readTwips(Settings::Keys::frmmainleft, 1635);
+        const double width = readTwips(Settings::Keys::frmmainwidth, 9930);
+        move(Twips::toPixelsX(left), Twips::toPixelsY(top));
+        resize(Twips::toPixelsX(width), Twips::toPixelsY(height));
+        m_lvWidth = readTwips(Settings::Keys::frmMainLVWidth, width / 3 - 50);
+
+        mnuPromptCatalogRun->setChecked(Settings::readYes(
+            Settings::ProgramSettings, Settings::Keys::PromptForCatalog.name, QStringLiteral("Yes")));
+        mnuShowReportDef->setChecked(Settings::readYes(
+            Settings::ProgramSettings, Settings::Keys::AhowReportDef.name, QStringLiteral("Yes")));
+
+        m_inet->setRequestTimeout(readInteger(Settings::Keys::DefTimeOut));
+        m_inet->setRemotePort(readInteger(Settings::Keys::DefRemPort));
+
+        runLayoutPass();
+        setWindowTitle(mainCaption());
+
+        setIndicator(Indicator::NotConnected);
+        pic3->hide();
+        rtf->hide();
+        wb->hide();
+        cmdChangeView->hide();
+        lblServer->clear();
+        gTempDir = Settings::Keys::TempDir.read();
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { runClosingSteps(); });
+}
+
+double frmMain::windowWidthTwips() const {
+    return Twips::fromPixelsX(width());
+}
+
+double frmMain::windowHeightTwips() const {
+    return Twips::fromPixelsY(height());
+}
+
+void frmMain::setLvWidthTwips(double width) {
+    m_lvWidth = width;
+    runLayoutPass();
+}
+
+void frmMain::runLayoutPass() {
+    guarded(kModule, QStringLiteral("Form_Resize"), [this] {
+        if (!isMinimized()) {
+            MainLayoutInput in;
+            in.windowWidth = windowWidthTwips();
+            in.windowHeight = windowHeightTwips();
+            in.lv = {kLvLeft, kLvTop, m_lvWidth, 0};
+            in.scrbHeight = kScrollBarThickness;
+            in.scrbVWidth = kScrollBarThickness;
+            in.cmdChangeViewWidth = Twips::fromPixelsX(cmdChangeView->sizeHint().width());
+            in.cmdChangeViewHeight = Twips::fromPixelsY(cmdChangeView->sizeHint().height());
+            in.label1Width = Twips::fromPixelsX(Label1->width());
+            m_layout = computeMainLayout(in);
+            applyLayout();
+        }
+        CheckScrNeedAbility();
+        if (placeLocalPhotos)
+            placeLocalPhotos();
+    });
+}
+
+void frmMain::applyLayout() {
+    const MainLayout& l = m_layout;
+    placeTwips(tbToolBar, 0, 0, windowWidthTwips(), kToolbarHeight);
+    placeTwips(Label22, 60, 450, 1500, 180);
+    placeTwips(txtDir, 60, 630, l.txtDirWidth, 255);
+    placeTwips(LV, l.lv.left, l.lv.top, l.lv.width, l.lv.height);
+    placeTwips(pic1, l.pic1.left, l.pic1.top, l.pic1.width, l.pic1.height);
+    placeTwips(rtf, l.rtf.left, l.rtf.top, l.rtf.width, l.rtf.height);
+    placeTwips(wb, l.wb.left, l.wb.top, l.wb.width, l.wb.height);
+    cmdChangeView->resize(cmdChangeView->sizeHint());
+    cmdChangeView->move(Twips::toPixelsX(l.cmdChangeViewLeft), Twips::toPixelsY(l.cmdChangeViewTop));
+    pic->move(0, 0);
+    placeTwips(scrb, l.scrb.left, l.scrb.top, l.scrb.width, l.scrb.height);
+    placeTwips(scrbV, l.scrbV.left, l.scrbV.top, l.scrbV.width, l.scrbV.height);
+    placeTwips(cmdFiller, l.cmdFillerLeft, l.cmdFillerTop, 225, 225);
+    placeTwips(shp, 120, l.shpTop, 270, 120);
+    placeTwips(lblStat, 480, l.lblStatTop, 1455, 255);
+    placeTwips(lblServer, 2040, l.lblServerTop, std::max(0.0, windowWidthTwips() - 2160), 255);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    runLayoutPass();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (placeLocalPhotos)
+        placeLocalPhotos();
+}
+
+void frmMain::setIndicator(Indicator look) {
+    switch (look) {
+    case Indicator::NotConnected:
+        shp->setFillColor(Qt::red);
+        lblStat->setText(QStringLiteral("Not Connected"));
+        break;
+    case Indicator::Connecting:
+        shp->setFillColor(Qt::yellow);
+        lblStat->setText(QStringLiteral("Connecting ... "));
+        break;
+    case Indicator::Connected:
+        shp->setFillColor(Qt::green);
+        lblStat->setText(QStringLiteral("Connected"));
+        break;
+    case Indicator::Disconnecting:
+        shp->setFillColor(Qt::magenta);
+        lblStat->setText(QStringLiteral("Disconnecting ... "));
+        break;
+    }
+}
+
+void frmMain::runClosingSteps() {
+    if (m_closing)
+        return;
+    // Each step ignores "no server" (35755); any other error is reported and ends the steps.
+    auto step = [](const char* procedure, auto&& body) {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            const AppError error = toAppError(std::current_exception());
+            if (error.number() == ErrorNumber::NoRemoteHost)
+                return true;
+            reportError(error, kModule, QLatin1String(procedure));
+            return false;
+        }
+    };
+    if (!step("Form_Unload", [this] {
+            if (isMinimized())
+                return;
+            Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmaintop"),
+                                  Twips::fromPixelsY(y()));
+            Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainheight"),
+                                  windowHeightTwips());
+            Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainleft"),
+                                  Twips::fromPixelsX(x()));
+            Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainwidth"),
+                                  windowWidthTwips());
+            Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainLVWidth"), m_lvWidth);
+        }))
+        return;
+    if (!step("Form_Unload", [this] {
+            m_inet->Cancel();
+            Wait::whileTrue([this] { return m_inet->StillExecuting(); });
+        }))
+        return;
+    m_closing = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isWindow()) {
+            allowClose(window);
+            window->close();
+            window->deleteLater();
+        }
+    }
+    allowClose(this);
+    close();
+    deleteLater();
+    QCoreApplication::quit();
+}
+
+void frmMain::disconnectFromServer() {
+    m_inet->Cancel();
+    Wait::whileTrue([this] { return m_inet->StillExecuting(); });
+    LV->clear();
+    setIndicator(Indicator::NotConnected);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == LV->viewport() && handleListDrop(event))
+        return true;
+    if (event->type() == QEvent::MouseMove)
+        updatePointerOverViews();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::updatePointerOverViews() {
+    if (mSplitDragging)
+        setCursor(Qt::SizeHorCursor);
+    else if (m_inet->StillExecuting())
+        setCursor(Qt::WaitCursor);
+    else
+        setCursor(Qt::ArrowCursor);
+}

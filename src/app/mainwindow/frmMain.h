@@ -1,0 +1,172 @@
+#pragma once
+
+#include "app/mainwindow/ImageList.h"
+#include "app/mainwindow/MainLayout.h"
+#include "remote/MainWindowLink.h"
+#include "viewer/CImageInfo.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class ConnectionIndicator;
+class FormArea;
+class Inet;
+class ProfileWindows;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+class QTextBrowser;
+class QTextEdit;
+class QToolBar;
+class QTreeWidget;
+
+// The program's home window: the remote list, the viewing area, the menus and toolbar that open
+// every other window, and the connection indicator. Closing it (File, Exit) ends the program.
+class frmMain : public QMainWindow, public MainWindowLink {
+    Q_OBJECT
+public:
+    enum class Indicator { NotConnected, Connecting, Connected, Disconnecting };
+
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // MainWindowLink
+    void DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QString& initDir,
+                      QString& useDefault) override;
+    Inet& Inet1() override { return *m_inet; }
+
+    // The layout pass (also run on every resize).
+    void runLayoutPass();
+    // Enables each scroll bar of the photo view when the photo is at least as large as the viewport.
+    void CheckScrNeedAbility();
+    // File, Exit: saves the geometry, stops the FTP control, unloads every window.
+    void runClosingSteps();
+    void setIndicator(Indicator look);
+
+    // Geometry in twips, as stored and as the layout pass computed it.
+    double lvWidthTwips() const { return m_lvWidth; }
+    void setLvWidthTwips(double width);
+    const MainLayout& lastLayout() const { return m_layout; }
+    double windowWidthTwips() const;
+    double windowHeightTwips() const;
+
+    // Called after every layout pass and every move (the local photos window docks itself).
+    std::function<void()> placeLocalPhotos;
+
+    // Remote browsing.
+    void DoLV(QString& text);
+    void DoChangeDirUP();
+    void DoDeleteFile();
+    void DoShowBrowser();
+    // A double-click on a list entry: a directory is entered, a photo or text file is shown.
+    void openEntry(const QString& entry);
+    // Uploads local files into the current remote directory, then lists it again.
+    void uploadDroppedFiles(const QStringList& localPaths);
+
+    // The image header reader of the shown photo.
+    CImageInfo nfo;
+
+    // Controls, named as the program's documentation names them.
+    QToolBar* tbToolBar = nullptr;
+    QLabel* Label22 = nullptr;
+    QLineEdit* txtDir = nullptr;
+    QTreeWidget* LV = nullptr;
+    QWidget* pic1 = nullptr;
+    QLabel* pic = nullptr;
+    QScrollBar* scrb = nullptr;
+    QScrollBar* scrbV = nullptr;
+    QPushButton* cmdFiller = nullptr;
+    QTextEdit* rtf = nullptr;
+    QTextBrowser* wb = nullptr;
+    QPushButton* cmdChangeView = nullptr;
+    ConnectionIndicator* shp = nullptr;
+    QLabel* lblStat = nullptr;
+    QLabel* lblServer = nullptr;
+    QStatusBar* sbStatusBar = nullptr;
+    QLabel* sbPanel1 = nullptr;
+    QWidget* pic3 = nullptr;
+    QLabel* Label1 = nullptr;
+    ImageList ImageList1;
+    ImageList ImageList3;
+
+    // Menu items.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuNC = nullptr;
+    QAction* mnuDefault = nullptr;
+    QAction* mnuexit = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuQuickConnect = nullptr;
+    QMenu* mnuCatalog = nullptr;
+    QAction* mnuCatalogPhotos = nullptr;
+    QAction* mnuPromptCatalogRun = nullptr;
+    QAction* mnuShowReportDef = nullptr;
+    QAction* mnuSearchDatabase = nullptr;
+    QAction* mnuEnterFTP = nullptr;
+    QAction* mnuViewLocPhoto = nullptr;
+    QAction* mnuManageLocPhto = nullptr;
+    QAction* mnuManageProf = nullptr;
+    QMenu* mnuoptions = nullptr;
+    QAction* mnuViewLocalPhotos = nullptr;
+    QAction* mnuManageLocFiles = nullptr;
+    QAction* mnuOpt = nullptr;
+    QMenu* mnuhelpd = nullptr;
+    QAction* mnuhelp = nullptr;
+    QAction* mnuHomePage = nullptr;
+    QAction* mnuContact = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // A toolbar button by its key (ignoring case), or null.
+    QAction* toolbarButton(const QString& key) const;
+
+public Q_SLOTS:
+    void tbToolBarButtonClick(const QString& key);
+    void EnterFtpMode();
+    void CheckForDefaultConnect();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class FormArea;
+    void createControls();
+    void createMenus();
+    void createToolbar();
+    void connectControls();
+    void formLoad();
+    void applyLayout();
+    void toggleCheckSetting(QAction* item, const QString& key);
+    void updatePointerOverViews();
+    void disconnectFromServer();
+    void onStateChanged(int state);
+    void waitForInet();
+    // The whole listing of the last list command, after waiting for it.
+    QString fetchListing();
+    void listDirectory(const QString& path);
+    void enterDirectory(const QString& entry);
+    void showRemoteFile(const QString& entry);
+    void showPhoto(const QString& path, const QString& entry);
+    void cmdChangeViewClick();
+    void cmdFillerClick();
+    bool handleListDrop(QEvent* event);
+    QString supportEmail() const;
+
+    // The splitter between the list and the viewing area (mouse events of the form itself).
+    void formMouseMove(double x, double y);
+    void formMouseDown(double x, double y);
+    void formMouseUp(double x, double y);
+    bool pointerIsSizing() const;
+
+    Inet* m_inet = nullptr;
+    ProfileWindows* m_profileWindows = nullptr; // Quick Connect, Manage Profiles, Options
+    FormArea* m_area = nullptr;
+    MainLayout m_layout;
+    double m_lvWidth = 0;
+    bool mSplitDragging = false;
+    bool m_closing = false;
+};

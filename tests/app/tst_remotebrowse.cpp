@@ -1,0 +1,374 @@
+#include "FtpServer.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/frmMain.h"
+#include "platform/SecretProtection.h"
+#include "platform/Settings.h"
+#include "platform/TempDirectory.h"
+#include "platform/Twips.h"
+#include "remote/Inet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+QByteArray jpeg(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x40, 0x80, 0xc0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+// A 1 x 1 GIF: Qt reads GIF but does not write it.
+QByteArray gif() {
+    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                          0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                                          0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                          0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+QStringList listed(const frmMain& w) {
+    QStringList names;
+    for (int i = 0; i < w.LV->topLevelItemCount(); ++i)
+        names << w.LV->topLevelItem(i)->text(0);
+    return names;
+}
+
+QTreeWidgetItem* entry(const frmMain& w, const QString& name) {
+    const auto found = w.LV->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A user's double-click on a list entry.
+void doubleClick(frmMain& w, const QString& name) {
+    QTreeWidgetItem* item = entry(w, name);
+    QVERIFY2(item, qPrintable(name));
+    w.LV->setCurrentItem(item);
+    Q_EMIT w.LV->itemDoubleClicked(item, 0);
+}
+
+void dropFiles(frmMain& w, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    // As a file manager's drag arrives: enter, move, drop.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.LV->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.LV->viewport(), &move);
+    QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.LV->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+}
+} // namespace
+
+class RemoteBrowseTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<FtpServer> server;
+
+    // Connects a fresh main window the way Quick Connect does.
+    std::unique_ptr<frmMain> connected(const QString& dir = {}) {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        QString host = server->address(), login = server->user(), pass = server->password(), initDir = dir,
+                useDefault = QStringLiteral("no");
+        w->DoHeaderGrab(host, login, pass, initDir, useDefault);
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        server = FtpServer::start(FtpServer::Kind::Pyftpdlib);
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        gTempDir = TempDirectory::settle();
+    }
+
+    void init() {
+        QDir root(server->root());
+        for (const QString& name : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFileInfo(root.filePath(name)).isDir() ? QDir(root.filePath(name)).removeRecursively()
+                                                   : QFile::remove(root.filePath(name));
+        QFile::remove(Settings::filePath());
+        Settings::Keys::TempDir.write(gTempDir);
+        server->makeDir(QStringLiteral("photos/2001"));
+        server->makeDir(QStringLiteral("pages"));
+        server->writeFile(QStringLiteral("b.jpg"), jpeg(40, 30));
+        server->writeFile(QStringLiteral("notes.txt"), "first line\nsecond line\n");
+    }
+
+    void defaultConnectListsDirectoriesFirst() {
+        ScriptedDialogs dialogs;
+        Settings::Keys::ConnectOnDefault.write(QStringLiteral("1"));
+        Settings::Keys::DefServer.write(server->host());
+        Settings::Keys::DefRemPort.write(QString::number(server->port()));
+        Settings::Keys::DefLogin.write(server->user());
+        Settings::Keys::DefPass.write(protectSecret(server->password()));
+        frmMain w;
+        w.toolbarButton(QStringLiteral("camera"))->trigger();
+        QCOMPARE(listed(w), (QStringList{"pages/", "photos/", "b.jpg", "notes.txt"}));
+        QCOMPARE(w.lblServer->text(), QStringLiteral("Server = ") + server->host());
+        QCOMPARE(w.shp->fillColor(), QColor(Qt::green));
+        QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
+        QVERIFY(w.txtDir->text().isEmpty());
+        QCOMPARE(w.Inet1().RequestTimeout(), 60);
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
+    void defaultConnectDoesNothingWithoutTheSwitch() {
+        ScriptedDialogs dialogs;
+        Settings::Keys::DefServer.write(server->address());
+        frmMain w;
+        w.mnuDefault->trigger();
+        w.toolbarButton(QStringLiteral("camera"))->trigger();
+        QCOMPARE(w.LV->topLevelItemCount(), 0);
+        QVERIFY(w.Inet1().RemoteHost().isEmpty());
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
+    void intoADirectoryAndUp() {
+        server->writeFile(QStringLiteral("photos/2001/x.jpg"), jpeg(10, 10));
+        auto w = connected();
+        doubleClick(*w, QStringLiteral("photos/"));
+        QCOMPARE(w->txtDir->text(), QStringLiteral("photos/"));
+        QCOMPARE(listed(*w), QStringList{"2001/"});
+        doubleClick(*w, QStringLiteral("2001/"));
+        QCOMPARE(w->txtDir->text(), QStringLiteral("photos/2001/"));
+        QCOMPARE(listed(*w), QStringList{"x.jpg"});
+        QCOMPARE(w->sbPanel1->text(), QStringLiteral("Idle"));
+
+        w->toolbarButton(QStringLiteral("Up"))->trigger();
+        QCOMPARE(w->txtDir->text(), QStringLiteral("photos/"));
+        QCOMPARE(listed(*w), QStringList{"2001/"});
+        w->toolbarButton(QStringLiteral("Up"))->trigger();
+        QVERIFY(w->txtDir->text().isEmpty());
+        QCOMPARE(listed(*w), (QStringList{"pages/", "photos/", "b.jpg", "notes.txt"}));
+    }
+
+    void longListingIsShownWholeAfterUp() {
+        for (int i = 0; i < 700; ++i)
+            server->writeFile(
+                QStringLiteral("photos/many/a_rather_long_photo_name_%1.jpg").arg(i, 4, 10, QLatin1Char('0')),
+                {});
+        auto w = connected(QStringLiteral("photos/many/"));
+        QCOMPARE(w->LV->topLevelItemCount(), 700);
+        w->txtDir->setText(QStringLiteral("photos/many/sub/"));
+        w->toolbarButton(QStringLiteral("up"))->trigger();
+        QCOMPARE(w->txtDir->text(), QStringLiteral("photos/many/"));
+        QCOMPARE(w->LV->topLevelItemCount(), 700);
+    }
+
+    void listImagesAndOrder() {
+        frmMain w;
+        QString listing = QStringLiteral("a/\r\nb.jpg\r\n\r\nc/\r\n");
+        w.DoLV(listing);
+        QCOMPARE(listed(w), (QStringList{"a/", "c/", "b.jpg"}));
+        const qint64 folder = w.ImageList3.icon(QStringLiteral("file")).cacheKey();
+        const qint64 unknown = w.ImageList3.icon(QStringLiteral("unkn")).cacheKey();
+        QCOMPARE(w.LV->topLevelItem(0)->icon(0).cacheKey(), folder);
+        QCOMPARE(w.LV->topLevelItem(1)->icon(0).cacheKey(), folder);
+        QCOMPARE(w.LV->topLevelItem(2)->icon(0).cacheKey(), unknown);
+    }
+
+    void photoScrollBarsFollowItsSize() {
+        auto w = connected();
+        const QSize viewport = w->pic1->size();
+        server->writeFile(QStringLiteral("small.jpg"), jpeg(viewport.width() - 1, viewport.height() - 1));
+        server->writeFile(QStringLiteral("exact.jpg"), jpeg(viewport.width(), viewport.height()));
+        server->writeFile(QStringLiteral("huge.jpg"), jpeg(3000, 2500));
+        w->toolbarButton(QStringLiteral("up"))->trigger(); // refresh the list
+
+        doubleClick(*w, QStringLiteral("small.jpg"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing small.jpg"));
+        QVERIFY(w->pic->isVisible() && w->pic1->isVisible() && !w->rtf->isVisible());
+        QCOMPARE(w->nfo.Width(), viewport.width() - 1);
+        QVERIFY(!w->scrb->isEnabled());
+        QVERIFY(!w->scrbV->isEnabled());
+        QVERIFY(QFile::exists(gTempDir + QStringLiteral("temp.jpg")));
+
+        doubleClick(*w, QStringLiteral("exact.jpg"));
+        QVERIFY(w->scrb->isEnabled());
+        QVERIFY(w->scrbV->isEnabled());
+
+        // Beyond the old 16-bit scroll range: 2500 pixels are 37500 twips at 96 DPI.
+        doubleClick(*w, QStringLiteral("huge.jpg"));
+        QCOMPARE(w->scrbV->maximum(), qRound(Twips::fromPixelsY(2500)));
+        w->scrbV->setValue(w->scrbV->maximum());
+        QCOMPARE(w->pic->y(), -2500);
+        w->scrb->setValue(qRound(Twips::fromPixelsX(100)));
+        QCOMPARE(w->pic->x(), -100);
+    }
+
+    void gifIsShownThroughTempJpg() {
+        server->writeFile(QStringLiteral("anim.GIF"), gif());
+        auto w = connected();
+        doubleClick(*w, QStringLiteral("anim.GIF"));
+        QCOMPARE(w->nfo.ImageType(), 1);
+        QCOMPARE(QFile(gTempDir + QStringLiteral("temp.jpg")).size(), qint64(gif().size()));
+        QVERIFY(!w->pic->pixmap().isNull());
+    }
+
+    void onlyJpgAndGifAreShown() {
+        server->writeFile(QStringLiteral("IMG.JPG"), jpeg(20, 20));
+        server->writeFile(QStringLiteral("img.png"), jpeg(20, 20));
+        server->writeFile(QStringLiteral("a.b.jpg"), jpeg(20, 20));
+        auto w = connected();
+        doubleClick(*w, QStringLiteral("IMG.JPG"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing IMG.JPG"));
+        for (const char* name : {"img.png", "a.b.jpg"}) {
+            doubleClick(*w, QLatin1String(name));
+            QVERIFY2(!QFile::exists(gTempDir + QStringLiteral("temp.jpg")), name); // removed, nothing fetched
+            QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing IMG.JPG"));
+        }
+    }
+
+    void htmlAsTextThenAsWebPage() {
+        server->writeFile(QStringLiteral("pages/one.htm"), "<html><body><p>First page</p></body></html>");
+        server->writeFile(QStringLiteral("pages/two.html"), "<html><body><p>Second page</p></body></html>");
+        auto w = connected(QStringLiteral("pages/"));
+        doubleClick(*w, QStringLiteral("one.htm"));
+        QVERIFY(w->rtf->isVisible() && w->cmdChangeView->isVisible() && !w->wb->isVisible());
+        QVERIFY(w->rtf->toPlainText().contains(QStringLiteral("<p>First page</p>")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Picture Viewer - Viewing one.htm"));
+
+        w->cmdChangeView->click();
+        QVERIFY(w->wb->isVisible() && !w->rtf->isVisible());
+        QCOMPARE(w->cmdChangeView->text(), QStringLiteral("View HTML"));
+        QVERIFY(w->wb->toPlainText().contains(QStringLiteral("First page")));
+        QVERIFY(!w->wb->toPlainText().contains(QStringLiteral("<p>")));
+
+        doubleClick(*w, QStringLiteral("two.html"));
+        QVERIFY(w->wb->isVisible());
+        QVERIFY(w->wb->toPlainText().contains(QStringLiteral("Second page")));
+
+        w->cmdChangeView->click();
+        QVERIFY(w->rtf->isVisible() && !w->wb->isVisible());
+        QCOMPARE(w->cmdChangeView->text(), QStringLiteral("View as Webpage"));
+        QVERIFY(w->rtf->toPlainText().contains(QStringLiteral("<p>Second page</p>")));
+
+        // A text file shows in the text view without the switch.
+        w->toolbarButton(QStringLiteral("up"))->trigger();
+        doubleClick(*w, QStringLiteral("notes.txt"));
+        QVERIFY(w->rtf->isVisible() && !w->cmdChangeView->isVisible());
+        QVERIFY(w->rtf->toPlainText().startsWith(QStringLiteral("first line")));
+    }
+
+    void autoEnlargeFitsThePhoto() {
+        auto w = connected();
+        w->resize(600, 450);
+        server->writeFile(QStringLiteral("wide.jpg"), jpeg(500, 300));
+        w->toolbarButton(QStringLiteral("up"))->trigger();
+        doubleClick(*w, QStringLiteral("wide.jpg"));
+        const double lvWidth = w->lvWidthTwips();
+        w->cmdFiller->click();
+        QVERIFY(std::abs(w->windowWidthTwips() - (lvWidth + Twips::fromPixelsX(500) + 100)) <=
+                Twips::perPixelX());
+    }
+
+    void deleteAsksFirst() {
+        ScriptedDialogs dialogs;
+        auto w = connected();
+        w->LV->setCurrentItem(entry(*w, QStringLiteral("notes.txt")));
+        dialogs.answer(MsgAnswer::No);
+        w->toolbarButton(QStringLiteral("del"))->trigger();
+        QCOMPARE(dialogs.last().text, QStringLiteral("Are you sure you want to delete notes.txt?"));
+        QCOMPARE(dialogs.last().title, QStringLiteral("Please confirm ..."));
+        QCOMPARE(dialogs.last().icon, MsgIcon::Question);
+        QCOMPARE(dialogs.last().buttons, MsgButtons::YesNo);
+        QVERIFY(QFile::exists(server->path(QStringLiteral("notes.txt"))));
+
+        dialogs.answer(MsgAnswer::Yes);
+        w->toolbarButton(QStringLiteral("del"))->trigger();
+        QVERIFY(!QFile::exists(server->path(QStringLiteral("notes.txt"))));
+        QCOMPARE(listed(*w), (QStringList{"pages/", "photos/", "b.jpg"}));
+    }
+
+    void droppedFilesAreUploaded() {
+        ScriptedDialogs dialogs;
+        Sandbox local;
+        const QString one = local.writeFile(QStringLiteral("My Photo 1.jpg"), jpeg(8, 8));
+        const QString two = local.writeFile(QStringLiteral("second.gif"), gif());
+        auto w = connected(QStringLiteral("photos/"));
+        dialogs.answer(MsgAnswer::Ok);
+        dialogs.answer(MsgAnswer::Ok);
+        dropFiles(*w, {one, two});
+        QCOMPARE(dialogs.messageTexts(),
+                 (QStringList{QStringLiteral("PUT ") + one + QStringLiteral(" photos/My_Photo_1.jpg"),
+                              QStringLiteral("PUT ") + two + QStringLiteral(" photos/second.gif")}));
+        QCOMPARE(server->readFile(QStringLiteral("photos/My_Photo_1.jpg")), jpeg(8, 8));
+        QCOMPARE(server->readFile(QStringLiteral("photos/second.gif")), gif());
+        QCOMPARE(listed(*w), (QStringList{"2001/", "My_Photo_1.jpg", "second.gif"}));
+    }
+
+    void wrongPasswordCannotConnect() {
+        ScriptedDialogs dialogs;
+        dialogs.answer(MsgAnswer::Ok);
+        frmMain w;
+        QString host = server->address(), login = server->user(), pass = QStringLiteral("wrong"), dir,
+                no = "no";
+        w.DoHeaderGrab(host, login, pass, dir, no);
+        QCOMPARE(dialogs.prompts().size(), 1);
+        QCOMPARE(dialogs.last().title, QStringLiteral("Unable to connect."));
+        QCOMPARE(dialogs.last().text,
+                 QStringLiteral("Unable to connect to remote server '") + server->address() +
+                     QStringLiteral(
+                         "', make sure your user name and password are correct. If you are sure they are "
+                         "correct the server may be experiencing dificulties at this time. You might want "
+                         "to keep trying."));
+        QCOMPARE(dialogs.last().icon, MsgIcon::Information);
+        QVERIFY(w.lblServer->text().isEmpty());
+    }
+
+    void serverErrorIsReportedAndTheWindowStaysUsable() {
+        ScriptedDialogs dialogs;
+        auto w = connected();
+        QFile::remove(server->path(QStringLiteral("notes.txt"))); // gone since it was listed
+        dialogs.answer(MsgAnswer::Ok);                            // the server's reply
+        dialogs.answer(MsgAnswer::Ok);                            // the missing fetched file
+        doubleClick(*w, QStringLiteral("notes.txt"));
+        QCOMPARE(dialogs.messageTexts().size(), 2);
+        QVERIFY2(dialogs.messageTexts().at(0).startsWith(QStringLiteral("Error code 550 with description ")),
+                 qPrintable(dialogs.messageTexts().at(0)));
+        QCOMPARE(dialogs.messageTexts().at(1),
+                 QStringLiteral("Error 53 File not found occurred in lst.MouseDown"));
+        QCOMPARE(w->sbPanel1->text(), QStringLiteral("Transmission error."));
+
+        doubleClick(*w, QStringLiteral("photos/"));
+        QCOMPARE(listed(*w), QStringList{"2001/"});
+    }
+
+    void disconnectClearsTheList() {
+        auto w = connected();
+        QVERIFY(w->LV->topLevelItemCount() > 0);
+        w->toolbarButton(QStringLiteral("disc"))->trigger();
+        QCOMPARE(w->LV->topLevelItemCount(), 0);
+        QCOMPARE(w->shp->fillColor(), QColor(Qt::red));
+        QCOMPARE(w->lblStat->text(), QStringLiteral("Not Connected"));
+        QCOMPARE(w->Inet1().RemoteHost(), server->address()); // the server stays set
+        QVERIFY(!w->lblServer->text().isEmpty());
+    }
+};
+
+CORVALA_TEST_MAIN(RemoteBrowseTest)
+#include "tst_remotebrowse.moc"
