@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -202,6 +203,8 @@ bool FtpServer::startPyftpdlib(QString* error) {
     m_password = QString::fromLatin1(kPassword);
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(m_base.filePath(QStringLiteral("pyftpdlib.log")));
+    // A test that dies takes its server with it.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(QString::fromLatin1(kPython),
                      {scriptPath(), QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
                       QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
@@ -268,8 +271,12 @@ bool FtpServer::startVsftpd(QString* error) {
         m_process = std::make_unique<QProcess>();
         m_process->setStandardOutputFile(m_base.filePath(QStringLiteral("vsftpd.out")));
         m_process->setStandardErrorFile(m_base.filePath(QStringLiteral("vsftpd.out")), QIODevice::Append);
-        // A process group of its own, so that its session processes stop with it.
-        m_process->setChildProcessModifier([] { ::setsid(); });
+        // A process group of its own, so that its session processes stop with it; and it stops when
+        // the test dies.
+        m_process->setChildProcessModifier([] {
+            ::setsid();
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
         m_process->start(QString::fromLatin1(kVsftpd), {configPath});
         if (waitUntilAccepting(error))
             return true;
