@@ -2,8 +2,7 @@
 
 #include <QHash>
 
-QString errorDescription(int number)
-{
+QString errorDescription(int number) {
     static const QHash<int, QString> table{
         {3, QStringLiteral("Return without GoSub")},
         {5, QStringLiteral("Invalid procedure call or argument")},
@@ -42,7 +41,6 @@ QString errorDescription(int number)
 }
 
 AppError::AppError(int number, QString description)
-    : m_number(number), m_description(description.isEmpty() ? errorDescription(number) : std::move(description)),
-      m_what(m_description.toUtf8())
-{
-}
+    : m_number(number),
+      m_description(description.isEmpty() ? errorDescription(number) : std::move(description)),
+      m_what(m_description.toUtf8()) {}

@@ -19,8 +19,8 @@ public:
     virtual MsgAnswer message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
                               QWidget* parent) = 0;
     // The typed text, or nothing when the user cancelled.
-    virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText,
-                                         QWidget* parent) = 0;
+    virtual std::optional<QString> input(const QString& prompt, const QString& title,
+                                         const QString& defaultText, QWidget* parent) = 0;
     // A chosen file path, or an empty text when the user cancelled.
     virtual QString openFile(const QString& title, const QString& directory, const QString& filter,
                              QWidget* parent) = 0;

@@ -6,43 +6,37 @@
 
 namespace Directories {
 namespace {
-QString fromEnvironment(const char* name)
-{
+QString fromEnvironment(const char* name) {
     return QDir::cleanPath(qEnvironmentVariable(name));
 }
 
-QString ensured(const QString& path)
-{
+QString ensured(const QString& path) {
     QDir().mkpath(path);
     return path;
 }
 } // namespace
 
-QString configDir()
-{
+QString configDir() {
     if (qEnvironmentVariableIsSet("CORVALA_CONFIG_DIR"))
         return ensured(fromEnvironment("CORVALA_CONFIG_DIR"));
     return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                    QStringLiteral("/Corvala"));
 }
 
-QString dataDir()
-{
+QString dataDir() {
     if (qEnvironmentVariableIsSet("CORVALA_DATA_DIR"))
         return ensured(fromEnvironment("CORVALA_DATA_DIR"));
     return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                    QStringLiteral("/Corvala"));
 }
 
-QString systemTempDir()
-{
+QString systemTempDir() {
     if (qEnvironmentVariableIsSet("CORVALA_TEMP_DIR"))
         return fromEnvironment("CORVALA_TEMP_DIR");
     return QDir::cleanPath(QDir::tempPath());
 }
 
-QString resourceDir()
-{
+QString resourceDir() {
     if (qEnvironmentVariableIsSet("CORVALA_RESOURCE_DIR"))
         return fromEnvironment("CORVALA_RESOURCE_DIR");
     // Installed: <prefix>/bin/corvala next to <prefix>/share/corvala; else the source tree's resources.
@@ -53,13 +47,11 @@ QString resourceDir()
     return QStringLiteral(CORVALA_SOURCE_RESOURCES);
 }
 
-QString dataFile(const QString& name)
-{
+QString dataFile(const QString& name) {
     return dataDir() + QLatin1Char('/') + name;
 }
 
-QString resourceFile(const QString& name)
-{
+QString resourceFile(const QString& name) {
     return resourceDir() + QLatin1Char('/') + name;
 }
 

@@ -6,16 +6,14 @@
 
 // A window created on first use and released when it is unloaded (closed or deleted), so that the
 // next use starts from a fresh load.
-template <typename W>
-class FormHolder {
+template <typename W> class FormHolder {
 public:
     using Factory = std::function<W*()>;
 
     explicit FormHolder(Factory factory) : m_factory(std::move(factory)) {}
 
     // The loaded window, loading it first when needed.
-    W* get()
-    {
+    W* get() {
         if (!m_window) {
             m_window = m_factory();
             m_window->setAttribute(Qt::WA_DeleteOnClose);
@@ -25,8 +23,7 @@ public:
     // The loaded window, or null.
     W* loaded() const { return m_window; }
     bool isLoaded() const { return !m_window.isNull(); }
-    void unload()
-    {
+    void unload() {
         if (m_window)
             delete m_window.data();
     }

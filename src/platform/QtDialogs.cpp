@@ -8,8 +8,7 @@
 #include <QPrinter>
 
 namespace {
-QMessageBox::Icon toQt(MsgIcon icon)
-{
+QMessageBox::Icon toQt(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::Information:
         return QMessageBox::Information;
@@ -25,8 +24,7 @@ QMessageBox::Icon toQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-QMessageBox::StandardButtons toQt(MsgButtons buttons)
-{
+QMessageBox::StandardButtons toQt(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::Ok:
         return QMessageBox::Ok;
@@ -42,15 +40,13 @@ QMessageBox::StandardButtons toQt(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
-QWidget* parentOrActive(QWidget* parent)
-{
+QWidget* parentOrActive(QWidget* parent) {
     return parent ? parent : QApplication::activeWindow();
 }
 } // namespace
 
 MsgAnswer QtDialogs::message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                             QWidget* parent)
-{
+                             QWidget* parent) {
     QMessageBox box(toQt(icon), title, text, toQt(buttons), parentOrActive(parent));
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -67,30 +63,27 @@ MsgAnswer QtDialogs::message(const QString& text, const QString& title, MsgButto
     }
 }
 
-std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText,
-                                        QWidget* parent)
-{
+std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title,
+                                        const QString& defaultText, QWidget* parent) {
     bool ok = false;
-    QString text = QInputDialog::getText(parentOrActive(parent), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    QString text =
+        QInputDialog::getText(parentOrActive(parent), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;
 }
 
 QString QtDialogs::openFile(const QString& title, const QString& directory, const QString& filter,
-                            QWidget* parent)
-{
+                            QWidget* parent) {
     return QFileDialog::getOpenFileName(parentOrActive(parent), title, directory, filter);
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& directory, const QString& filter,
-                            QWidget* parent)
-{
+                            QWidget* parent) {
     return QFileDialog::getSaveFileName(parentOrActive(parent), title, directory, filter);
 }
 
-bool QtDialogs::choosePrinter(QPrinter& printer, QWidget* parent)
-{
+bool QtDialogs::choosePrinter(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parentOrActive(parent));
     return dialog.exec() == QDialog::Accepted;
 }

@@ -8,8 +8,7 @@
 namespace Settings {
 namespace {
 // The stored spelling of a name that matches `wanted` ignoring case, or `wanted` itself.
-QString storedName(const QStringList& existing, const QString& wanted)
-{
+QString storedName(const QStringList& existing, const QString& wanted) {
     for (const QString& name : existing) {
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return name;
@@ -18,13 +17,11 @@ QString storedName(const QStringList& existing, const QString& wanted)
 }
 } // namespace
 
-QString filePath()
-{
+QString filePath() {
     return Directories::configDir() + QStringLiteral("/Corvala.ini");
 }
 
-QString read(const QString& section, const QString& key, const QString& defaultValue)
-{
+QString read(const QString& section, const QString& key, const QString& defaultValue) {
     QSettings store(filePath(), QSettings::IniFormat);
     store.beginGroup(storedName(store.childGroups(), section));
     const QString name = storedName(store.childKeys(), key);
@@ -33,8 +30,7 @@ QString read(const QString& section, const QString& key, const QString& defaultV
     return store.value(name).toString();
 }
 
-void write(const QString& section, const QString& key, const QString& value)
-{
+void write(const QString& section, const QString& key, const QString& value) {
     QSettings store(filePath(), QSettings::IniFormat);
     store.beginGroup(storedName(store.childGroups(), section));
     store.setValue(storedName(store.childKeys(), key), value);
@@ -42,13 +38,11 @@ void write(const QString& section, const QString& key, const QString& value)
     store.sync();
 }
 
-void writeNumber(const QString& section, const QString& key, double value)
-{
+void writeNumber(const QString& section, const QString& key, double value) {
     write(section, key, QString::number(value, 'g', 10));
 }
 
-double readNumber(const QString& section, const QString& key, double defaultValue)
-{
+double readNumber(const QString& section, const QString& key, double defaultValue) {
     const QString text = read(section, key, QString::number(defaultValue, 'g', 10)).trimmed();
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -57,8 +51,7 @@ double readNumber(const QString& section, const QString& key, double defaultValu
     return value;
 }
 
-bool readYes(const QString& section, const QString& key, const QString& defaultValue)
-{
+bool readYes(const QString& section, const QString& key, const QString& defaultValue) {
     return read(section, key, defaultValue).compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0;
 }
 

@@ -55,7 +55,8 @@ inline const Key frmPCWid{ProgramSettings, QStringLiteral("frmPCWid"), QStringLi
 inline const Key frmPCTop{ProgramSettings, QStringLiteral("frmPCTop"), QStringLiteral("2550")};
 inline const Key frmPCHei{ProgramSettings, QStringLiteral("frmPCHei"), QStringLiteral("4575")};
 inline const Key frmPCLef{ProgramSettings, QStringLiteral("frmPCLef"), QStringLiteral("4425")};
-inline const Key frmPCDefSearch{ProgramSettings, QStringLiteral("frmPCDefSearch"), QStringLiteral("optExact")};
+inline const Key frmPCDefSearch{ProgramSettings, QStringLiteral("frmPCDefSearch"),
+                                QStringLiteral("optExact")};
 inline const Key DefServer{DefaultSettings, QStringLiteral("DefServer"), {}};
 inline const Key DefLogin{DefaultSettings, QStringLiteral("DefLogin"), {}};
 inline const Key DefPass{DefaultSettings, QStringLiteral("DefPass"), {}}; // protected form

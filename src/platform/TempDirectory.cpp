@@ -13,19 +13,16 @@ QString gTempDir;
 
 namespace TempDirectory {
 namespace {
-QString withSlash(const QString& path)
-{
+QString withSlash(const QString& path) {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
 }
 
-QString userDirName()
-{
+QString userDirName() {
     return QStringLiteral("corvala-%1").arg(::getuid());
 }
 } // namespace
 
-bool ensurePrivate(const QString& path)
-{
+bool ensurePrivate(const QString& path) {
     const QString clean = QDir::cleanPath(path);
     const QByteArray native = QFile::encodeName(clean);
     struct stat st {};
@@ -42,8 +39,7 @@ bool ensurePrivate(const QString& path)
     return true;
 }
 
-QString settle()
-{
+QString settle() {
     const QString saved = Settings::Keys::TempDir.read();
     if (!saved.isEmpty())
         return saved;

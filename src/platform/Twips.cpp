@@ -9,51 +9,42 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kFallbackDpi = 96.0;
 
-double dpiX()
-{
+double dpiX() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchX() : kFallbackDpi;
 }
 
-double dpiY()
-{
+double dpiY() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->logicalDotsPerInchY() : kFallbackDpi;
 }
 } // namespace
 
-double perPixelX()
-{
+double perPixelX() {
     return kTwipsPerInch / dpiX();
 }
 
-double perPixelY()
-{
+double perPixelY() {
     return kTwipsPerInch / dpiY();
 }
 
-int toPixelsX(double twips)
-{
+int toPixelsX(double twips) {
     return static_cast<int>(std::lround(twips / perPixelX()));
 }
 
-int toPixelsY(double twips)
-{
+int toPixelsY(double twips) {
     return static_cast<int>(std::lround(twips / perPixelY()));
 }
 
-double fromPixelsX(int pixels)
-{
+double fromPixelsX(int pixels) {
     return pixels * perPixelX();
 }
 
-double fromPixelsY(int pixels)
-{
+double fromPixelsY(int pixels) {
     return pixels * perPixelY();
 }
 
-QRect toPixels(double left, double top, double width, double height)
-{
+QRect toPixels(double left, double top, double width, double height) {
     return QRect(toPixelsX(left), toPixelsY(top), toPixelsX(width), toPixelsY(height));
 }
 

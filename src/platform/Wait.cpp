@@ -7,13 +7,11 @@
 
 namespace Wait {
 
-void letEventsRun()
-{
+void letEventsRun() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void whileTrue(const std::function<bool()>& busy)
-{
+void whileTrue(const std::function<bool()>& busy) {
     if (!busy())
         return;
     // A periodic wake-up bounds the wait on a condition that no event announces.
@@ -23,8 +21,7 @@ void whileTrue(const std::function<bool()>& busy)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-void forMilliseconds(int milliseconds)
-{
+void forMilliseconds(int milliseconds) {
     QElapsedTimer clock;
     clock.start();
     QTimer deadline;

@@ -11,22 +11,21 @@ class SettingsTest : public QObject {
 private Q_SLOTS:
     void init() { QFile::remove(Settings::filePath()); }
 
-    void freshStoreGivesTheDefaults_data()
-    {
+    void freshStoreGivesTheDefaults_data() {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
         using namespace Settings::Keys;
         for (const Settings::Key* key :
-             {&frmmaintop, &frmmainheight, &frmmainleft, &frmmainwidth, &frmMainLVWidth, &PromptForCatalog,
-              &AhowReportDef, &frmtranstop, &frmtransheight, &frmtransleft, &frmtranswidth, &frmLVLOCWidth,
-              &frmTransHotTrk, &frmTransHov, &frmTransMulti, &frmTransFR, &frmPCWid, &frmPCTop, &frmPCHei,
-              &frmPCLef, &frmPCDefSearch, &DefServer, &DefLogin, &DefPass, &DefInitDir, &DefTimeOut, &DefRemPort,
-              &ConnectOnDefault, &TempDir, &MadeDir})
+             {&frmmaintop,       &frmmainheight, &frmmainleft,      &frmmainwidth,   &frmMainLVWidth,
+              &PromptForCatalog, &AhowReportDef, &frmtranstop,      &frmtransheight, &frmtransleft,
+              &frmtranswidth,    &frmLVLOCWidth, &frmTransHotTrk,   &frmTransHov,    &frmTransMulti,
+              &frmTransFR,       &frmPCWid,      &frmPCTop,         &frmPCHei,       &frmPCLef,
+              &frmPCDefSearch,   &DefServer,     &DefLogin,         &DefPass,        &DefInitDir,
+              &DefTimeOut,       &DefRemPort,    &ConnectOnDefault, &TempDir,        &MadeDir})
             QTest::newRow(qPrintable(key->name)) << key->section << key->name << key->defaultValue;
     }
-    void freshStoreGivesTheDefaults()
-    {
+    void freshStoreGivesTheDefaults() {
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, expected);
@@ -34,8 +33,7 @@ private Q_SLOTS:
         QCOMPARE(Settings::read(section, key), QString());
     }
 
-    void tableDefaultsAreTheDocumentedOnes()
-    {
+    void tableDefaultsAreTheDocumentedOnes() {
         using namespace Settings::Keys;
         QCOMPARE(frmmaintop.read(), QStringLiteral("1410"));
         QCOMPARE(frmmainheight.read(), QStringLiteral("7755"));
@@ -55,12 +53,13 @@ private Q_SLOTS:
         QCOMPARE(Settings::Keys::TempDir.section, QStringLiteral("TempDir"));
     }
 
-    void namesIgnoreCase()
-    {
-        Settings::write(QStringLiteral("Program Settings"), QStringLiteral("frmmainLVWidth"), QStringLiteral("3000"));
+    void namesIgnoreCase() {
+        Settings::write(QStringLiteral("Program Settings"), QStringLiteral("frmmainLVWidth"),
+                        QStringLiteral("3000"));
         QCOMPARE(Settings::read(QStringLiteral("program settings"), QStringLiteral("frmMainLVWidth")),
                  QStringLiteral("3000"));
-        Settings::write(QStringLiteral("PROGRAM SETTINGS"), QStringLiteral("FRMMAINLVWIDTH"), QStringLiteral("3100"));
+        Settings::write(QStringLiteral("PROGRAM SETTINGS"), QStringLiteral("FRMMAINLVWIDTH"),
+                        QStringLiteral("3100"));
         QCOMPARE(Settings::Keys::frmMainLVWidth.read(), QStringLiteral("3100"));
 
         // One value, not three spellings of it.
@@ -71,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(ini.count("[program"), 1);
     }
 
-    void numbersAreDecimalText()
-    {
+    void numbersAreDecimalText() {
         Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmaintop"), 1410);
         Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainwidth"), 9930.5);
         QCOMPARE(Settings::Keys::frmmaintop.read(), QStringLiteral("1410"));
@@ -89,8 +87,7 @@ private Q_SLOTS:
         }
     }
 
-    void valuesSurviveBetweenRuns()
-    {
+    void valuesSurviveBetweenRuns() {
         Settings::Keys::DefServer.write(QStringLiteral("ftp.example.org"));
         QVERIFY(QFile::exists(Settings::filePath()));
         QVERIFY(Settings::filePath().startsWith(qEnvironmentVariable("CORVALA_CONFIG_DIR")));

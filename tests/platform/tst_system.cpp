@@ -18,8 +18,7 @@
 class SystemTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void errorReportIsExact()
-    {
+    void errorReportIsExact() {
         QCOMPARE(errorReportText(13, QStringLiteral("Type mismatch"), QStringLiteral("frmMain"),
                                  QStringLiteral("Form_Load")),
                  QStringLiteral("Error #13 Type mismatch occurred in frmMain, while executing Form_Load."));
@@ -31,14 +30,14 @@ private Q_SLOTS:
         QVERIFY(!ok);
         QCOMPARE(dialogs.prompts().size(), 1);
         const Prompt& p = dialogs.last();
-        QCOMPARE(p.text, QStringLiteral("Error #76 Path not found occurred in frmMain, while executing Form_Resize."));
+        QCOMPARE(p.text, QStringLiteral(
+                             "Error #76 Path not found occurred in frmMain, while executing Form_Resize."));
         QCOMPARE(p.title, QStringLiteral("Corvala"));
         QCOMPARE(p.buttons, MsgButtons::Ok);
         QCOMPARE(p.icon, MsgIcon::None);
     }
 
-    void errorTable()
-    {
+    void errorTable() {
         QCOMPARE(AppError(6).description(), QStringLiteral("Overflow"));
         QCOMPARE(AppError(53).description(), QStringLiteral("File not found"));
         QCOMPARE(AppError(75).description(), QStringLiteral("Path/File access error"));
@@ -47,8 +46,7 @@ private Q_SLOTS:
         QCOMPARE(toAppError(std::make_exception_ptr(std::bad_alloc())).number(), 7);
     }
 
-    void sleepLastsAndKeepsEventsRunning()
-    {
+    void sleepLastsAndKeepsEventsRunning() {
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
@@ -60,8 +58,7 @@ private Q_SLOTS:
         QVERIFY(ticks >= 5);
     }
 
-    void closeButtonSwitch()
-    {
+    void closeButtonSwitch() {
         QWidget window;
         window.show();
         QCOMPARE(EnableCloseButton(nullptr, false), -1);
@@ -82,16 +79,14 @@ private Q_SLOTS:
         QVERIFY(other.close());
     }
 
-    void twipsAtTheScreensResolution()
-    {
+    void twipsAtTheScreensResolution() {
         QCOMPARE(Twips::perPixelX(), 1440.0 / QGuiApplication::primaryScreen()->logicalDotsPerInchX());
         QCOMPARE(Twips::toPixelsX(Twips::fromPixelsX(123)), 123);
         if (QGuiApplication::primaryScreen()->logicalDotsPerInchX() == 96)
             QCOMPARE(Twips::toPixelsX(9930), 662);
     }
 
-    void tempDirectoryIsPrivateAndSettledOnce()
-    {
+    void tempDirectoryIsPrivateAndSettledOnce() {
         QFile::remove(Settings::filePath());
         const QString dir = TempDirectory::settle();
         QVERIFY(dir.endsWith(QLatin1Char('/')));
@@ -109,8 +104,7 @@ private Q_SLOTS:
         QCOMPARE(TempDirectory::settle(), QStringLiteral("/somewhere/else/"));
     }
 
-    void tempPathWithASpaceFallsBack()
-    {
+    void tempPathWithASpaceFallsBack() {
         const QByteArray saved = qgetenv("CORVALA_TEMP_DIR");
         const QString spaced = qEnvironmentVariable("CORVALA_DATA_DIR") + QStringLiteral("/../with space");
         QDir().mkpath(spaced);
@@ -128,8 +122,7 @@ private Q_SLOTS:
         qputenv("CORVALA_TEMP_DIR", saved);
     }
 
-    void symbolicLinkIsNotTakenAsOurDirectory()
-    {
+    void symbolicLinkIsNotTakenAsOurDirectory() {
         const QString base = qEnvironmentVariable("CORVALA_TEMP_DIR");
         const QString target = base + QStringLiteral("/elsewhere");
         QDir().mkpath(target);

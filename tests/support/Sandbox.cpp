@@ -8,45 +8,38 @@ namespace {
 const char* const kVariables[] = {"CORVALA_CONFIG_DIR", "CORVALA_DATA_DIR", "CORVALA_TEMP_DIR"};
 }
 
-Sandbox::Sandbox()
-{
+Sandbox::Sandbox() {
     qputenv("CORVALA_CONFIG_DIR", configDir().toLocal8Bit());
     qputenv("CORVALA_DATA_DIR", dataDir().toLocal8Bit());
     qputenv("CORVALA_TEMP_DIR", tempDir().toLocal8Bit());
     QDir().mkpath(tempDir());
 }
 
-Sandbox::~Sandbox()
-{
+Sandbox::~Sandbox() {
     for (const char* name : kVariables)
         qunsetenv(name);
 }
 
-QString Sandbox::configDir() const
-{
+QString Sandbox::configDir() const {
     return m_dir.filePath(QStringLiteral("config"));
 }
 
-QString Sandbox::dataDir() const
-{
+QString Sandbox::dataDir() const {
     return m_dir.filePath(QStringLiteral("data"));
 }
 
-QString Sandbox::tempDir() const
-{
+QString Sandbox::tempDir() const {
     return m_dir.filePath(QStringLiteral("tmp"));
 }
 
-QString Sandbox::makeDir(const QString& name) const
-{
+QString Sandbox::makeDir(const QString& name) const {
     const QString path = m_dir.filePath(name);
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path;
 }
 
-QString Sandbox::writeFile(const QString& relativePath, const QByteArray& content) const
-{
+QString Sandbox::writeFile(const QString& relativePath, const QByteArray& content) const {
     const QString path = m_dir.filePath(relativePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

@@ -16,39 +16,32 @@ struct PrinterAnswer {
 Q_DECLARE_METATYPE(InputAnswer)
 Q_DECLARE_METATYPE(PrinterAnswer)
 
-ScriptedDialogs::ScriptedDialogs()
-{
+ScriptedDialogs::ScriptedDialogs() {
     m_previous = setDialogs(std::unique_ptr<Dialogs>(this));
 }
 
-ScriptedDialogs::~ScriptedDialogs()
-{
+ScriptedDialogs::~ScriptedDialogs() {
     // setDialogs hands back ownership of this object; release it rather than deleting it twice.
     setDialogs(std::move(m_previous)).release();
 }
 
-void ScriptedDialogs::answer(MsgAnswer answer)
-{
+void ScriptedDialogs::answer(MsgAnswer answer) {
     m_answers.push_back(QVariant::fromValue(answer));
 }
 
-void ScriptedDialogs::answerInput(std::optional<QString> text)
-{
+void ScriptedDialogs::answerInput(std::optional<QString> text) {
     m_answers.push_back(QVariant::fromValue(InputAnswer{std::move(text)}));
 }
 
-void ScriptedDialogs::answerFile(const QString& path)
-{
+void ScriptedDialogs::answerFile(const QString& path) {
     m_answers.push_back(QVariant::fromValue(path));
 }
 
-void ScriptedDialogs::answerPrinter(bool accept)
-{
+void ScriptedDialogs::answerPrinter(bool accept) {
     m_answers.push_back(QVariant::fromValue(PrinterAnswer{accept}));
 }
 
-QStringList ScriptedDialogs::messageTexts() const
-{
+QStringList ScriptedDialogs::messageTexts() const {
     QStringList texts;
     for (const Prompt& p : m_prompts) {
         if (p.kind == Prompt::Kind::Message)
@@ -57,15 +50,13 @@ QStringList ScriptedDialogs::messageTexts() const
     return texts;
 }
 
-void ScriptedDialogs::clear()
-{
+void ScriptedDialogs::clear() {
     m_prompts.clear();
     m_answers.clear();
     m_unexpected.clear();
 }
 
-QVariant ScriptedDialogs::take(const Prompt& prompt)
-{
+QVariant ScriptedDialogs::take(const Prompt& prompt) {
     m_prompts << prompt;
     if (m_answers.empty()) {
         if (m_unexpected.isEmpty())
@@ -77,13 +68,13 @@ QVariant ScriptedDialogs::take(const Prompt& prompt)
     return next;
 }
 
-MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
-                                   QWidget*)
-{
+MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, MsgButtons buttons,
+                                   MsgIcon icon, QWidget*) {
     Prompt p{Prompt::Kind::Message, text, title, icon, buttons, {}};
     if (m_acceptAll && m_answers.empty()) {
         m_prompts << p;
-        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes : MsgAnswer::Ok;
+        return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
+                                                                                  : MsgAnswer::Ok;
     }
     const QVariant a = take(p);
     if (!a.canConvert<MsgAnswer>() || a.userType() != qMetaTypeId<MsgAnswer>()) {
@@ -94,9 +85,9 @@ MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, Ms
 }
 
 std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString& title,
-                                              const QString& defaultText, QWidget*)
-{
-    const QVariant a = take({Prompt::Kind::Input, prompt, title, MsgIcon::None, MsgButtons::OkCancel, defaultText});
+                                              const QString& defaultText, QWidget*) {
+    const QVariant a =
+        take({Prompt::Kind::Input, prompt, title, MsgIcon::None, MsgButtons::OkCancel, defaultText});
     if (a.userType() != qMetaTypeId<InputAnswer>()) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected input box: ") + prompt), __FILE__, __LINE__);
         return std::nullopt;
@@ -104,9 +95,9 @@ std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QStri
     return a.value<InputAnswer>().text;
 }
 
-QString ScriptedDialogs::openFile(const QString& title, const QString& directory, const QString&, QWidget*)
-{
-    const QVariant a = take({Prompt::Kind::OpenFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
+QString ScriptedDialogs::openFile(const QString& title, const QString& directory, const QString&, QWidget*) {
+    const QVariant a =
+        take({Prompt::Kind::OpenFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
     if (a.userType() != QMetaType::QString) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected open dialog: ") + title), __FILE__, __LINE__);
         return {};
@@ -114,9 +105,9 @@ QString ScriptedDialogs::openFile(const QString& title, const QString& directory
     return a.toString();
 }
 
-QString ScriptedDialogs::saveFile(const QString& title, const QString& directory, const QString&, QWidget*)
-{
-    const QVariant a = take({Prompt::Kind::SaveFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
+QString ScriptedDialogs::saveFile(const QString& title, const QString& directory, const QString&, QWidget*) {
+    const QVariant a =
+        take({Prompt::Kind::SaveFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
     if (a.userType() != QMetaType::QString) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected save dialog: ") + title), __FILE__, __LINE__);
         return {};
@@ -124,10 +115,9 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString& directory
     return a.toString();
 }
 
-bool ScriptedDialogs::choosePrinter(QPrinter&, QWidget*)
-{
-    const QVariant a = take({Prompt::Kind::Printer, QStringLiteral("Print"), {}, MsgIcon::None,
-                             MsgButtons::OkCancel, {}});
+bool ScriptedDialogs::choosePrinter(QPrinter&, QWidget*) {
+    const QVariant a =
+        take({Prompt::Kind::Printer, QStringLiteral("Print"), {}, MsgIcon::None, MsgButtons::OkCancel, {}});
     if (a.userType() != qMetaTypeId<PrinterAnswer>()) {
         QTest::qFail("Unexpected print dialog", __FILE__, __LINE__);
         return false;
