@@ -166,6 +166,28 @@ private Q_SLOTS:
         QCOMPARE(listed(*w), (QStringList{"pages/", "photos/", "b.jpg", "notes.txt"}));
     }
 
+    void namesWithSpacesWorkEverywhere() {
+        ScriptedDialogs dialogs;
+        server->writeFile(QStringLiteral("My Photos/My Photo 1.jpg"), jpeg(12, 9));
+        server->writeFile(QStringLiteral("My Photos/Read Me.txt"), "spaced text\n");
+        auto w = connected();
+        doubleClick(*w, QStringLiteral("My Photos/"));
+        QCOMPARE(w->txtDir->text(), QStringLiteral("My Photos/"));
+        QStringList names = listed(*w); // files stay in the order the server sent them
+        names.sort();
+        QCOMPARE(names, (QStringList{"My Photo 1.jpg", "Read Me.txt"}));
+        doubleClick(*w, QStringLiteral("My Photo 1.jpg"));
+        QCOMPARE(w->nfo.Width(), 12);
+        doubleClick(*w, QStringLiteral("Read Me.txt"));
+        QVERIFY(w->rtf->toPlainText().startsWith(QStringLiteral("spaced text")));
+        w->LV->setCurrentItem(entry(*w, QStringLiteral("Read Me.txt")));
+        dialogs.answer(MsgAnswer::Yes);
+        w->toolbarButton(QStringLiteral("del"))->trigger();
+        QVERIFY(!QFile::exists(server->path(QStringLiteral("My Photos/Read Me.txt"))));
+        QCOMPARE(listed(*w), QStringList{"My Photo 1.jpg"});
+        QCOMPARE(dialogs.messageTexts(), QStringList{"Are you sure you want to delete Read Me.txt?"});
+    }
+
     void longListingIsShownWholeAfterUp() {
         for (int i = 0; i < 700; ++i)
             server->writeFile(
