@@ -1,6 +1,7 @@
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/MainCaption.h"
 #include "app/mainwindow/MainLayout.h"
 #include "app/mainwindow/frmMain.h"
 #include "platform/Settings.h"
@@ -71,6 +72,17 @@ private Q_SLOTS:
                 !w.pic->isVisible());
         QCOMPARE(w.Inet1().RequestTimeout(), 10);
         QCOMPARE(w.Inet1().RemotePort(), 21);
+    }
+
+    void captionCarriesTheProgramDate()
+    {
+        const QDateTime stamp(QDate(2026, 12, 16), QTime(11, 34));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(mainCaption(stamp), QStringLiteral("Corvala - Version 2.0.5 12/16/26 "));
+        QLocale::setDefault(QLocale::c()); // its short date holds blanks: the date stays whole
+        QCOMPARE(mainCaption(stamp), QStringLiteral("Corvala - Version 2.0.5 2026-12-16 "));
+        QCOMPARE(mainCaption(QDateTime()), QStringLiteral("Corvala - Version 2.0.5 "));
+        QLocale::setDefault(QLocale::system());
     }
 
     void storedGeometryAndOptionsAreRestored() {

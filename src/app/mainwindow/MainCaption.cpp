@@ -14,7 +14,13 @@ QString versionText() {
 QString mainCaption(const QDateTime& programModified) {
     QString datePart;
     if (programModified.isValid()) {
-        const QString stamp = QLocale().toString(programModified, QLocale::ShortFormat);
+        // The user's date and time format; a date format that itself holds blanks (as the C locale's
+        // "d MMM yyyy" does) would lose all but the day at the cut, so such a date is written as ISO.
+        const QLocale locale;
+        QString date = locale.toString(programModified.date(), QLocale::ShortFormat);
+        if (date.contains(QLatin1Char(' ')))
+            date = programModified.date().toString(Qt::ISODate);
+        const QString stamp = date + QLatin1Char(' ') + locale.toString(programModified.time(), QLocale::ShortFormat);
         const qsizetype space = stamp.indexOf(QLatin1Char(' '));
         if (space >= 0)
             datePart = stamp.left(space + 1);
