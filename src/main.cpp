@@ -1,6 +1,5 @@
 #include "app/SubMain.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return runCorvala(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
+#include "platform/FormControls.h"
 #include "platform/Twips.h"
 #include "platform/Wait.h"
 #include "profiles/DatabaseErrors.h"
@@ -24,15 +25,6 @@ const QString kModule = QStringLiteral("frmManage");
 
 // Columns of the model behind the navigator.
 enum Column { RowId, ProfName, ServerIp, LogId, Pass, InitDir, ColumnCount };
-
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Runs one step of the delete; its failure is ignored and the next step runs.
 template <typename Step> void ignoringErrors(Step&& step) {
@@ -74,18 +66,18 @@ void frmManage::createControls() {
     cmdDelete->setAutoDefault(false);
     dat = named(new RecordNavigator(this), "dat");
 
-    place(Frame1, 120, 60, 4515, 2310);
+    placeTwips(Frame1, 120, 60, 4515, 2310);
     QLabel* labels[] = {Label3, Label1, Label2, Label6, Label4};
     QLineEdit* boxes[] = {txtProfName, txtFTPSer, txtLoginID, txtPass, txtIniDir};
     for (int i = 0; i < 5; ++i) {
         const double top = 270 + i * 390;
-        place(labels[i], 120, top + 30, 1680, 255);
-        place(boxes[i], 1860, top, 2535, 330);
+        placeTwips(labels[i], 120, top + 30, 1680, 255);
+        placeTwips(boxes[i], 1860, top, 2535, 330);
     }
-    place(dat, 120, 2460, 4515, 330);
+    placeTwips(dat, 120, 2460, 4515, 330);
     QPushButton* buttons[] = {cmdUpdate, cmdDelete, cmdCLose};
     for (int i = 0; i < 3; ++i)
-        place(buttons[i], 120 + i * 1560, 2910, 1395, 390);
+        placeTwips(buttons[i], 120 + i * 1560, 2910, 1395, 390);
     setFixedSize(Twips::toPixelsX(4755), Twips::toPixelsY(3570));
 
     m_model = new QStandardItemModel(0, ColumnCount, this);

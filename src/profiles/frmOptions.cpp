@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
+#include "platform/FormControls.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -21,14 +22,6 @@ const QString kModule = QStringLiteral("frmOptions");
 constexpr double kWidthTwips = 3750;
 constexpr double kHeightTwips = 4590;
 
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 frmOptions::frmOptions(QWidget* parent)
@@ -70,22 +63,22 @@ void frmOptions::createControls() {
     for (QPushButton* button : {cmdOK, cmdCancel, cmdApply})
         button->setAutoDefault(false);
 
-    place(Frame1, 120, 60, kWidthTwips - 240, 2220);
+    placeTwips(Frame1, 120, 60, kWidthTwips - 240, 2220);
     QLabel* labels[] = {Label1, Label2, Label3, Label4};
     QLineEdit* boxes[] = {txtDefFTPSer, txtLogID, txtPass, txtInitDir};
     for (int i = 0; i < 4; ++i) {
         const double top = 330 + i * 450;
-        place(labels[i], 120, top + 30, 1680, 255);
-        place(boxes[i], 1830, top, 1560, 330);
+        placeTwips(labels[i], 120, top + 30, 1680, 255);
+        placeTwips(boxes[i], 1830, top, 1560, 330);
     }
-    place(Label5, 120, 2400, kWidthTwips - 240, 255);
-    place(Label6, 120, 2790, 2160, 255);
-    place(txtTimeout, 2340, 2760, 1290, 330);
-    place(Label7, 120, 3240, 2160, 255);
-    place(txtRemPort, 2340, 3210, 1290, 330);
+    placeTwips(Label5, 120, 2400, kWidthTwips - 240, 255);
+    placeTwips(Label6, 120, 2790, 2160, 255);
+    placeTwips(txtTimeout, 2340, 2760, 1290, 330);
+    placeTwips(Label7, 120, 3240, 2160, 255);
+    placeTwips(txtRemPort, 2340, 3210, 1290, 330);
     QPushButton* buttons[] = {cmdOK, cmdCancel, cmdApply};
     for (int i = 0; i < 3; ++i)
-        place(buttons[i], 120 + i * 1200, 3900, 1110, 390);
+        placeTwips(buttons[i], 120 + i * 1200, 3900, 1110, 390);
     setFixedSize(Twips::toPixelsX(kWidthTwips), Twips::toPixelsY(kHeightTwips));
 
     connect(txtTimeout, &QLineEdit::textChanged, this, &frmOptions::txtTimeoutChange);

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
+#include "platform/FormControls.h"
 #include "platform/Twips.h"
 #include "profiles/PasswordBox.h"
 #include "profiles/WindowShowing.h"
@@ -37,14 +38,6 @@ const QString kInstructions = QStringLiteral(
     "5) If you have entered incorrect information just change any information and click 'Update Profile'\n"
     "6) You can manage, delete profiles via the 'Manage Profile' button.");
 
-void place(QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 frmQuickConnect::frmQuickConnect(MainWindowLink& mainWindow, QWidget* parent)
@@ -94,21 +87,21 @@ void frmQuickConnect::createControls() {
     lblInstruct->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblInstruct->hide();
 
-    place(Label3, 120, 150, 900, 255);
-    place(cboProfiles, 1080, 90, 3480, 330);
-    place(Frame1, 120, 510, 4440, 2280);
+    placeTwips(Label3, 120, 150, 900, 255);
+    placeTwips(cboProfiles, 1080, 90, 3480, 330);
+    placeTwips(Frame1, 120, 510, 4440, 2280);
     const double rows[] = {330, 810, 1290, 1770};
     QLabel* labels[] = {Label1, Label2, Label6, Label4};
     QLineEdit* boxes[] = {txtDefFTPSer, txtLogID, txtPass, txtInitDir};
     for (int i = 0; i < 4; ++i) {
-        place(labels[i], 120, rows[i] + 30, 1500, 255);
-        place(boxes[i], 1680, rows[i], 2640, 330);
+        placeTwips(labels[i], 120, rows[i] + 30, 1500, 255);
+        placeTwips(boxes[i], 1680, rows[i], 2640, 330);
     }
     QPushButton* buttons[] = {cmdConnect, cmdSaveProf, cmdUpdateProfile, cmdManage};
     for (int i = 0; i < 4; ++i)
-        place(buttons[i], 4680, 90 + i * 480, 1635, 390);
-    place(lblWHat, 120, 3030, 2400, 285);
-    place(lblInstruct, 120, 3030, kWidthTwips - 240, HeightWithHelpTwips - 3150);
+        placeTwips(buttons[i], 4680, 90 + i * 480, 1635, 390);
+    placeTwips(lblWHat, 120, 3030, 2400, 285);
+    placeTwips(lblInstruct, 120, 3030, kWidthTwips - 240, HeightWithHelpTwips - 3150);
 
     setFixedSize(Twips::toPixelsX(kWidthTwips), Twips::toPixelsY(HeightTwips));
 

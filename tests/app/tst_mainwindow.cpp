@@ -74,8 +74,7 @@ private Q_SLOTS:
         QCOMPARE(w.Inet1().RemotePort(), 21);
     }
 
-    void captionCarriesTheProgramDate()
-    {
+    void captionCarriesTheProgramDate() {
         const QDateTime stamp(QDate(2026, 12, 16), QTime(11, 34));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(mainCaption(stamp), QStringLiteral("Corvala - Version 2.0.5 12/16/26 "));

@@ -1,3 +1,4 @@
+#include "ErrorCapture.h"
 #include "Sandbox.h"
 #include "platform/Directories.h"
 #include "profiles/Database.h"
@@ -12,18 +13,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `body` and returns the number of the AppError it raised, 0 when it raised none.
-int errorNumberOf(const std::function<void()>& body, QString* description = nullptr) {
-    try {
-        body();
-    } catch (const AppError& error) {
-        if (description)
-            *description = error.description();
-        return error.number();
-    }
-    return 0;
-}
 
 int rowCount(Database& db, const QString& table) {
     return db.openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(table)).recordCount();

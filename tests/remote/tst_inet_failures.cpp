@@ -1,3 +1,4 @@
+#include "ErrorCapture.h"
 #include "FtpServer.h"
 #include "InetRunner.h"
 #include "Sandbox.h"
@@ -14,18 +15,6 @@
 Q_DECLARE_METATYPE(FtpCommand)
 
 namespace {
-
-// Runs `body` and returns the number of the AppError it threw; 0 when it threw none.
-template <typename Body> int errorOf(Body&& body, QString* description = nullptr) {
-    try {
-        body();
-    } catch (const AppError& error) {
-        if (description)
-            *description = error.description();
-        return error.number();
-    }
-    return 0;
-}
 
 // A port where the kernel completes connections but nobody ever answers: a server that hangs.
 class SilentListener {
@@ -69,10 +58,10 @@ private Q_SLOTS:
 void InetFailuresTest::noRemoteHost() {
     Inet inet;
     InetRunner runner(inet);
-    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::NoRemoteHost);
-    QCOMPARE(errorOf([&] { inet.Execute(QStringLiteral("DIR")); }), ErrorNumber::NoRemoteHost);
+    QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::NoRemoteHost);
+    QCOMPARE(errorNumberOf([&] { inet.Execute(QStringLiteral("DIR")); }), ErrorNumber::NoRemoteHost);
     inet.setRemoteHost(QStringLiteral("   "));
-    QCOMPARE(errorOf([&] { inet.Execute(QStringLiteral("QUIT")); }), ErrorNumber::NoRemoteHost);
+    QCOMPARE(errorNumberOf([&] { inet.Execute(QStringLiteral("QUIT")); }), ErrorNumber::NoRemoteHost);
     QVERIFY(!inet.StillExecuting());
     QVERIFY(runner.states().isEmpty());
     inet.Cancel(); // nothing runs: nothing happens
@@ -90,13 +79,13 @@ void InetFailuresTest::stillExecuting() {
     QList<int> refusedDuringLogin;
     QObject::connect(&inet, &Inet::StateChanged, &inet, [&](int state) {
         if (state == 1)
-            refusedDuringLogin << errorOf([&] { inet.Execute(FtpCommand::list()); });
+            refusedDuringLogin << errorNumberOf([&] { inet.Execute(FtpCommand::list()); });
     });
     inet.Execute(FtpCommand::list());
     QCOMPARE(refusedDuringLogin, QList<int>({ErrorNumber::StillExecuting}));
     QVERIFY(inet.StillExecuting());
     QString description;
-    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::remove("a.txt")); }, &description),
+    QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::remove("a.txt")); }, &description),
              ErrorNumber::StillExecuting);
     QCOMPARE(description, QStringLiteral("Still executing last request"));
     Wait::whileTrue([&] { return inet.StillExecuting(); });
@@ -148,7 +137,7 @@ void InetFailuresTest::cannotConnect() {
         inet.setRemoteHost(QStringLiteral("127.0.0.1:notaport"));
     }
 
-    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::CannotConnect);
+    QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::CannotConnect);
     QVERIFY(!inet.StillExecuting());
     if (fault != QLatin1String("address"))
         QCOMPARE(runner.states().last(), 10);
@@ -187,7 +176,7 @@ void InetFailuresTest::controlCharactersAreRefused() {
     InetRunner runner(inet);
     runner.connectTo(*server);
 
-    QCOMPARE(errorOf([&] { text.isEmpty() ? inet.Execute(command) : inet.Execute(text); }),
+    QCOMPARE(errorNumberOf([&] { text.isEmpty() ? inet.Execute(command) : inet.Execute(text); }),
              ErrorNumber::InvalidCall);
     QVERIFY(!inet.StillExecuting());
     QVERIFY(runner.states().isEmpty()); // refused before any connect
@@ -195,7 +184,7 @@ void InetFailuresTest::controlCharactersAreRefused() {
 
     // After a session exists, too.
     runner.list();
-    QCOMPARE(errorOf([&] { text.isEmpty() ? inet.Execute(command) : inet.Execute(text); }),
+    QCOMPARE(errorNumberOf([&] { text.isEmpty() ? inet.Execute(command) : inet.Execute(text); }),
              ErrorNumber::InvalidCall);
     QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));
     QCOMPARE(runner.list(), QStringLiteral("victim.txt\r\n"));
@@ -208,10 +197,10 @@ void InetFailuresTest::credentialsWithLineBreaksAreRefused() {
     InetRunner runner(inet);
     runner.connectTo(*server);
     inet.setUserName(server->user() + QStringLiteral("\r\nDELE victim.txt"));
-    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::InvalidCall);
+    QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::InvalidCall);
     inet.setUserName(server->user());
     inet.setPassword(server->password() + QStringLiteral("\nDELE victim.txt"));
-    QCOMPARE(errorOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::InvalidCall);
+    QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::InvalidCall);
     QVERIFY(!inet.StillExecuting());
     QVERIFY(runner.states().isEmpty());
     QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));

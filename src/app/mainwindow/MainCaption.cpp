@@ -20,7 +20,8 @@ QString mainCaption(const QDateTime& programModified) {
         QString date = locale.toString(programModified.date(), QLocale::ShortFormat);
         if (date.contains(QLatin1Char(' ')))
             date = programModified.date().toString(Qt::ISODate);
-        const QString stamp = date + QLatin1Char(' ') + locale.toString(programModified.time(), QLocale::ShortFormat);
+        const QString stamp =
+            date + QLatin1Char(' ') + locale.toString(programModified.time(), QLocale::ShortFormat);
         const qsizetype space = stamp.indexOf(QLatin1Char(' '));
         if (space >= 0)
             datePart = stamp.left(space + 1);

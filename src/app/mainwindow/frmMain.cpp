@@ -4,6 +4,7 @@
 #include "app/mainwindow/FormArea.h"
 #include "app/mainwindow/MainCaption.h"
 #include "platform/ErrorReport.h"
+#include "platform/FormControls.h"
 #include "platform/Settings.h"
 #include "platform/SystemUtils.h"
 #include "platform/TempDirectory.h"
@@ -48,14 +49,6 @@ int readInteger(const Settings::Key& key) {
     return ok ? value : key.defaultValue.toInt();
 }
 
-void placeTwips(QWidget* widget, double left, double top, double width, double height) {
-    widget->setGeometry(Twips::toPixels(left, top, width, height));
-}
-
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
