@@ -188,6 +188,30 @@ private Q_SLOTS:
         QCOMPARE(dialogs.messageTexts(), QStringList{"Are you sure you want to delete Read Me.txt?"});
     }
 
+    void upBelowALoginDirectoryOutsideTheRoot() {
+        FtpServer::Options options;
+        options.loginDirectory = QStringLiteral("users/u");
+        FTP_SERVER_START(home, FtpServer::Kind::Pyftpdlib, options);
+        home->writeFile(QStringLiteral("users/u/photos/2001/x.jpg"), jpeg(5, 5));
+        home->writeFile(QStringLiteral("users/u/own.txt"), "mine");
+        frmMain w;
+        QString host = home->address(), login = home->user(), pass = home->password(),
+                initDir = QStringLiteral("photos/"), no = QStringLiteral("no");
+        w.DoHeaderGrab(host, login, pass, initDir, no);
+        QCOMPARE(listed(w), QStringList{"2001/"});
+
+        // Up from photos/ shows the login directory, not the one above it.
+        w.toolbarButton(QStringLiteral("up"))->trigger();
+        QVERIFY(w.txtDir->text().isEmpty());
+        QCOMPARE(listed(w), (QStringList{"photos/", "own.txt"}));
+        // From the top of the path, Up leaves the login directory.
+        w.toolbarButton(QStringLiteral("up"))->trigger();
+        QVERIFY(w.txtDir->text().isEmpty());
+        QCOMPARE(listed(w), QStringList{"u/"});
+        doubleClick(w, QStringLiteral("u/"));
+        QCOMPARE(listed(w), (QStringList{"photos/", "own.txt"}));
+    }
+
     void longListingIsShownWholeAfterUp() {
         for (int i = 0; i < 700; ++i)
             server->writeFile(

@@ -86,8 +86,13 @@ void frmMain::enterDirectory(const QString& entry) {
 
 void frmMain::DoChangeDirUP() {
     try {
-        m_inet->Execute(FtpCommand::cdup());
-        waitForInet();
+        // The directory box holds a path relative to the session's directory. Moving the session
+        // up as well would make that path point elsewhere whenever the login directory is not the
+        // server's root, so the session itself moves up only from the top of the box's path.
+        if (txtDir->text().isEmpty()) {
+            m_inet->Execute(FtpCommand::cdup());
+            waitForInet();
+        }
         const QString parent = RemotePath::parent(txtDir->text());
         m_inet->Execute(FtpCommand::list(parent));
         waitForInet();
