@@ -53,6 +53,7 @@ private Q_SLOTS:
     void controlCharactersAreRefused();
     void credentialsWithLineBreaksAreRefused();
     void cancelStopsAThrottledDownload();
+    void requestTimeoutEndsAStalledDownload();
 };
 
 void InetFailuresTest::noRemoteHost() {
@@ -244,6 +245,38 @@ void InetFailuresTest::cancelStopsAThrottledDownload() {
     runner.clearStates();
     QCOMPARE(runner.list(), QStringLiteral("slow.bin\r\n"));
     QCOMPARE(runner.states(), QList<int>({1, 2, 3, 4, 5, 7, 8, 12}));
+}
+
+void InetFailuresTest::requestTimeoutEndsAStalledDownload() {
+    FtpServer::Options options;
+    options.stallAfterBytes = 64 * 1024;
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+    server->writeFile("stalls.bin", QByteArray(8 * 1024 * 1024, 'x'));
+    QTemporaryDir local;
+    const QString target = local.filePath("stalls.bin");
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    inet.setRequestTimeout(2);
+    inet.Execute(FtpCommand::get("stalls.bin", target));
+    // The stalled transfer ends by the time-out, not by the server's own (300 s).
+    QTRY_VERIFY_WITH_TIMEOUT(!inet.StillExecuting(), 60000);
+    QVERIFY(runner.states().contains(11));
+    QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{"stalls.bin"});
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+    }
+
+    runner.clearStates();
+    QCOMPARE(runner.list(), QStringLiteral("stalls.bin\r\n"));
 }
 
 CORVALA_TEST_MAIN(InetFailuresTest)

@@ -209,7 +209,8 @@ bool FtpServer::startPyftpdlib(QString* error) {
                      {scriptPath(), QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
                       QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
                       QString::number(m_options.throttleBytesPerSecond), QStringLiteral("--idle-timeout"),
-                      QString::number(m_options.idleTimeoutSeconds), QStringLiteral("--login-dir"),
+                      QString::number(m_options.idleTimeoutSeconds), QStringLiteral("--stall-after"),
+                      QString::number(m_options.stallAfterBytes), QStringLiteral("--login-dir"),
                       QLatin1Char('/') + m_options.loginDirectory});
     // The script names its port once it listens.
     QDeadlineTimer deadline(kStartSeconds * 1000);

@@ -27,7 +27,9 @@ public:
     struct Options {
         int throttleBytesPerSecond = 0; // pyftpdlib: data connections move at most this many bytes a second
         int idleTimeoutSeconds = 0;     // the server drops a session idle this long; 0: its default (300)
-        QString loginDirectory;         // pyftpdlib: a session starts here ("photos/2001"), below the root
+        int stallAfterBytes =
+            0; // pyftpdlib: a download stops moving (the connection stays open) after this many bytes
+        QString loginDirectory; // pyftpdlib: a session starts here ("photos/2001"), below the root
     };
 
     // A running server, or null with the reason in lastError().

@@ -8,7 +8,7 @@ import argparse
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -25,6 +25,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--throttle", type=int, default=0, help="bytes per second, each way")
     parser.add_argument("--idle-timeout", type=int, default=0, help="seconds")
+    parser.add_argument("--stall-after", type=int, default=0,
+                        help="a download sends this many bytes, then nothing, keeping the connection open")
     parser.add_argument("--login-dir", default="/", help="where a session starts, below the root")
     args = parser.parse_args()
 
@@ -53,6 +55,19 @@ def main():
             write_limit = args.throttle
 
         Handler.dtp_handler = Throttled
+
+    if args.stall_after:
+        class Stalling(DTPHandler):
+            def use_sendfile(self):
+                return False
+
+            def initiate_send(self):
+                if self.tot_bytes_sent >= args.stall_after:
+                    self.modify_ioloop_events(self.ioloop.READ)  # stop asking to write: a stalled link
+                    return
+                DTPHandler.initiate_send(self)
+
+        Handler.dtp_handler = Stalling
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
     say("PORT %d" % server.socket.getsockname()[1])
