@@ -1,5 +1,7 @@
 #include "remote/ListingParser.h"
 
+#include <algorithm>
+
 namespace {
 
 using Type = ListingEntry::Type;
@@ -60,8 +62,17 @@ struct Found {
     Type type;
 };
 
+// A name holding a control character could not be sent back in any command, a CR or LF in it would
+// break the listing's one-entry-per-line form, and a "/" would make it a path (or pass a file off as
+// a directory): such an entry is left out.
+bool unusableName(QStringView name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('/');
+    });
+}
+
 std::optional<Found> entry(QStringView name, Type type) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || unusableName(name))
         return std::nullopt;
     return Found{name, type};
 }

@@ -86,6 +86,14 @@ void ListingParserTest::parsesOneLine_data() {
                                           << "" << 0;
     QTest::newRow("unix hidden file kept") << list << "-rw-r--r-- 1 u g 1 Jan 01 12:00 .htaccess"
                                            << ".htaccess" << file;
+    QTest::newRow("name with a lone CR skipped") << list << "-rw-r--r-- 1 u g 1 Jan 01 12:00 bad\rname"
+                                                 << "" << 0;
+    QTest::newRow("MLSD name with a control byte skipped") << mlsd << "type=file;size=1; a\x1f b"
+                                                           << "" << 0;
+    QTest::newRow("MLSD name with a slash skipped") << mlsd << "type=file;size=1; ./"
+                                                    << "" << 0;
+    QTest::newRow("unix name with a slash skipped") << list << "-rw-r--r-- 1 u g 1 Jan 01 12:00 a/b"
+                                                    << "" << 0;
     QTest::newRow("total line skipped") << list << "total 12"
                                         << "" << 0;
     QTest::newRow("prose skipped") << list << "this is not a listing line"
