@@ -207,18 +207,29 @@ void InetFailuresTest::credentialsWithLineBreaksAreRefused() {
     QCOMPARE(server->readFile("victim.txt"), QByteArray("v"));
 }
 
+namespace {
+// A local file that a failed or cancelled download must leave as it is.
+QString existingLocalFile(const QTemporaryDir& dir, const char* name) {
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("keep me");
+    return path;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 void InetFailuresTest::cancelStopsAThrottledDownload() {
     FtpServer::Options options;
     options.throttleBytesPerSecond = 256 * 1024;
     FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
     server->writeFile("slow.bin", QByteArray(20 * 1024 * 1024, 's'));
     QTemporaryDir local;
-    const QString target = local.filePath("slow.bin");
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
+    const QString target = existingLocalFile(local, "slow.bin");
     const auto stagingFiles = [&] {
         QStringList others = QDir(local.path()).entryList(QDir::Files);
         others.removeAll(QStringLiteral("slow.bin"));
@@ -234,11 +245,7 @@ void InetFailuresTest::cancelStopsAThrottledDownload() {
     // Far sooner than the 80 seconds the whole file would take.
     QTRY_VERIFY_WITH_TIMEOUT(!inet.StillExecuting(), 5000);
     QCOMPARE(runner.states().last(), 10);
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("keep me"));
-    }
+    QCOMPARE(contentsOf(target), QByteArray("keep me"));
     QCOMPARE(stagingFiles(), QStringList());
 
     // The next command logs in again and is not stopped by the earlier cancel.
@@ -253,12 +260,7 @@ void InetFailuresTest::requestTimeoutEndsAStalledDownload() {
     FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
     server->writeFile("stalls.bin", QByteArray(8 * 1024 * 1024, 'x'));
     QTemporaryDir local;
-    const QString target = local.filePath("stalls.bin");
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
+    const QString target = existingLocalFile(local, "stalls.bin");
 
     Inet inet;
     InetRunner runner(inet);
@@ -269,11 +271,7 @@ void InetFailuresTest::requestTimeoutEndsAStalledDownload() {
     QTRY_VERIFY_WITH_TIMEOUT(!inet.StillExecuting(), 60000);
     QVERIFY(runner.states().contains(11));
     QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList{"stalls.bin"});
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("keep me"));
-    }
+    QCOMPARE(contentsOf(target), QByteArray("keep me"));
 
     runner.clearStates();
     QCOMPARE(runner.list(), QStringLiteral("stalls.bin\r\n"));

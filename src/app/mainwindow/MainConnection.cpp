@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
+#include <iterator>
 
 namespace {
 const QString kModule = QStringLiteral("frmMain");
@@ -100,51 +101,45 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
 }
 
 void frmMain::onStateChanged(int state) {
+    // Panel 1's text for each state; state 6 leaves it as it is.
+    static const char* const panelTexts[] = {"Waiting for command",
+                                             "Resolving host ...",
+                                             "Found Address ...",
+                                             "Connecting ...",
+                                             "Connected!",
+                                             "Sending Request ...",
+                                             nullptr,
+                                             "Receiving Response ...",
+                                             "",
+                                             "Page Retreived",
+                                             "Disconnected",
+                                             "Transmission error.",
+                                             "Idle"};
     guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
+        if (state < 0 || state >= int(std::size(panelTexts)))
+            return;
+        if (panelTexts[state])
+            sbPanel1->setText(QLatin1String(panelTexts[state]));
         switch (state) {
-        case 0:
-            sbPanel1->setText(QStringLiteral("Waiting for command"));
-            break;
-        case 1:
-            sbPanel1->setText(QStringLiteral("Resolving host ..."));
-            break;
-        case 2:
-            sbPanel1->setText(QStringLiteral("Found Address ..."));
-            break;
         case 3:
-            sbPanel1->setText(QStringLiteral("Connecting ..."));
             setIndicator(Indicator::Connecting);
             break;
         case 4:
-            sbPanel1->setText(QStringLiteral("Connected!"));
             setIndicator(Indicator::Connected);
             break;
-        case 5:
-            sbPanel1->setText(QStringLiteral("Sending Request ..."));
-            break;
-        case 7:
-            sbPanel1->setText(QStringLiteral("Receiving Response ..."));
-            break;
-        case 8:
-            sbPanel1->clear();
-            break;
         case 9:
-            sbPanel1->setText(QStringLiteral("Page Retreived"));
             setIndicator(Indicator::Disconnecting);
             break;
         case 10:
-            sbPanel1->setText(QStringLiteral("Disconnected"));
             setIndicator(Indicator::NotConnected);
             break;
         case 11:
-            sbPanel1->setText(QStringLiteral("Transmission error."));
             if (m_inet->ResponseCode() != kNotReported)
                 msgBox(QStringLiteral("Error code ") + QString::number(m_inet->ResponseCode()) +
                        QStringLiteral(" with description ") + m_inet->ResponseInfo());
             setCursor(Qt::ArrowCursor);
             break;
         case 12:
-            sbPanel1->setText(QStringLiteral("Idle"));
             setCursor(Qt::ArrowCursor);
             break;
         default:
