@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Directories {
@@ -52,7 +53,14 @@ QString dataFile(const QString& name) {
 }
 
 QString resourceFile(const QString& name) {
-    return resourceDir() + QLatin1Char('/') + name;
+    const QString dir = resourceDir();
+    // In the build tree, resources made at build time (the clips) lie apart from the source ones.
+    if (dir == QLatin1String(CORVALA_SOURCE_RESOURCES)) {
+        const QString built = QStringLiteral(CORVALA_BUILD_RESOURCES "/") + name;
+        if (QFileInfo::exists(built))
+            return built;
+    }
+    return dir + QLatin1Char('/') + name;
 }
 
 } // namespace Directories

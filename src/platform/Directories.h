@@ -18,7 +18,7 @@ QString resourceDir();
 
 // A file in the per-user data directory (the databases).
 QString dataFile(const QString& name);
-// A file in the resource directory.
+// A file in the resource directory; from the build tree, a file made at build time comes first.
 QString resourceFile(const QString& name);
 
 } // namespace Directories
