@@ -6,7 +6,6 @@
 #include "platform/LocalPath.h"
 
 #include <QDir>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
 

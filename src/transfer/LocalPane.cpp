@@ -10,8 +10,6 @@
 #include "platform/LocalPath.h"
 #include "transfer/LocalFileFacts.h"
 
-#include <QApplication>
-#include <QHeaderView>
 #include <QStyle>
 #include <QTreeWidget>
 
