@@ -19,6 +19,15 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement) {
     return previous;
 }
 
+QString Dialogs::saveFile(const QString& title, const QString& directory, const QString& filter,
+                          QWidget* parent) {
+    SaveFileOptions options;
+    options.title = title;
+    options.directory = directory;
+    options.filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    return saveFile(options, parent);
+}
+
 QString appTitle() {
     return QStringLiteral("Corvala");
 }

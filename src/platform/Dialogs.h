@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,24 @@ class QPrinter;
 enum class MsgIcon { None, Information, Question, Exclamation, Critical };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No, Retry };
+
+// What a save dialog starts with.
+struct SaveFileOptions {
+    QString title;
+    QString directory; // where the dialog opens; a directory in fileName wins
+    QString fileName;  // the name proposed, bare or a whole path
+    // Added to a typed name that has no suffix of its own ("bmp", without the dot); empty adds none.
+    QString defaultSuffix;
+    bool confirmOverwrite = true; // ask before an existing file is chosen
+    QStringList filters;          // name filters such as "(*.bmp)", "Text (*.txt)"
+    int filterIndex = 0;          // the filter selected at the start
+};
+
+// The answer of the confirmation dialog that offers "Apply to all files".
+struct ApplyAllAnswer {
+    bool yes = false;
+    bool applyAll = false; // the box was ticked when Yes was pressed; false after No
+};
 
 // Every prompt the program shows goes through this interface, so tests can answer them.
 class Dialogs {
@@ -24,8 +43,11 @@ public:
     // A chosen file path, or an empty text when the user cancelled.
     virtual QString openFile(const QString& title, const QString& directory, const QString& filter,
                              QWidget* parent) = 0;
-    virtual QString saveFile(const QString& title, const QString& directory, const QString& filter,
-                             QWidget* parent) = 0;
+    virtual QString saveFile(const SaveFileOptions& options, QWidget* parent) = 0;
+    // A save dialog starting in `directory`; `filter` holds name filters separated by ";;".
+    QString saveFile(const QString& title, const QString& directory, const QString& filter, QWidget* parent);
+    // A Yes/No question that offers "Apply to all files" (closing it answers No).
+    virtual ApplyAllAnswer confirmApplyAll(const QString& text, QWidget* parent = nullptr) = 0;
     // Lets the user set up the printer; false when cancelled.
     virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
 };

@@ -1,7 +1,11 @@
 #include "platform/QtDialogs.h"
 
+#include "platform/frmMyMsgBox.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -78,9 +82,33 @@ QString QtDialogs::openFile(const QString& title, const QString& directory, cons
     return QFileDialog::getOpenFileName(parentOrActive(parent), title, directory, filter);
 }
 
-QString QtDialogs::saveFile(const QString& title, const QString& directory, const QString& filter,
-                            QWidget* parent) {
-    return QFileDialog::getSaveFileName(parentOrActive(parent), title, directory, filter);
+QString QtDialogs::saveFile(const SaveFileOptions& options, QWidget* parent) {
+    QFileDialog dialog(parentOrActive(parent), options.title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    if (!options.filters.isEmpty()) {
+        dialog.setNameFilters(options.filters);
+        dialog.selectNameFilter(options.filters.value(options.filterIndex, options.filters.first()));
+    }
+    if (!options.directory.isEmpty())
+        dialog.setDirectory(options.directory);
+    if (!options.fileName.isEmpty()) {
+        // A whole path opens the dialog in its directory with its name proposed.
+        const QFileInfo proposed(QDir(options.directory).filePath(options.fileName));
+        dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+ApplyAllAnswer QtDialogs::confirmApplyAll(const QString& text, QWidget* parent) {
+    frmMyMsgBox box(text, parentOrActive(parent));
+    box.exec();
+    return box.answer();
 }
 
 bool QtDialogs::choosePrinter(QPrinter& printer, QWidget* parent) {

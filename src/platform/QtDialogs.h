@@ -11,7 +11,8 @@ public:
                                  QWidget* parent) override;
     QString openFile(const QString& title, const QString& directory, const QString& filter,
                      QWidget* parent) override;
-    QString saveFile(const QString& title, const QString& directory, const QString& filter,
-                     QWidget* parent) override;
+    using Dialogs::saveFile;
+    QString saveFile(const SaveFileOptions& options, QWidget* parent) override;
+    ApplyAllAnswer confirmApplyAll(const QString& text, QWidget* parent) override;
     bool choosePrinter(QPrinter& printer, QWidget* parent) override;
 };

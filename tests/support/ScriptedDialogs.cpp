@@ -1,5 +1,6 @@
 #include "ScriptedDialogs.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 Q_DECLARE_METATYPE(MsgAnswer)
@@ -13,6 +14,7 @@ struct PrinterAnswer {
     bool accept;
 };
 } // namespace
+Q_DECLARE_METATYPE(ApplyAllAnswer)
 Q_DECLARE_METATYPE(InputAnswer)
 Q_DECLARE_METATYPE(PrinterAnswer)
 
@@ -35,6 +37,10 @@ void ScriptedDialogs::answerInput(std::optional<QString> text) {
 
 void ScriptedDialogs::answerFile(const QString& path) {
     m_answers.push_back(QVariant::fromValue(path));
+}
+
+void ScriptedDialogs::answerApplyAll(bool yes, bool applyAll) {
+    m_answers.push_back(QVariant::fromValue(ApplyAllAnswer{yes, yes && applyAll}));
 }
 
 void ScriptedDialogs::answerPrinter(bool accept) {
@@ -70,7 +76,7 @@ QVariant ScriptedDialogs::take(const Prompt& prompt) {
 
 MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, MsgButtons buttons,
                                    MsgIcon icon, QWidget*) {
-    Prompt p{Prompt::Kind::Message, text, title, icon, buttons, {}};
+    Prompt p{Prompt::Kind::Message, text, title, icon, buttons, {}, {}};
     if (m_acceptAll && m_answers.empty()) {
         m_prompts << p;
         return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgAnswer::Yes
@@ -87,7 +93,7 @@ MsgAnswer ScriptedDialogs::message(const QString& text, const QString& title, Ms
 std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QString& title,
                                               const QString& defaultText, QWidget*) {
     const QVariant a =
-        take({Prompt::Kind::Input, prompt, title, MsgIcon::None, MsgButtons::OkCancel, defaultText});
+        take({Prompt::Kind::Input, prompt, title, MsgIcon::None, MsgButtons::OkCancel, defaultText, {}});
     if (a.userType() != qMetaTypeId<InputAnswer>()) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected input box: ") + prompt), __FILE__, __LINE__);
         return std::nullopt;
@@ -97,7 +103,7 @@ std::optional<QString> ScriptedDialogs::input(const QString& prompt, const QStri
 
 QString ScriptedDialogs::openFile(const QString& title, const QString& directory, const QString&, QWidget*) {
     const QVariant a =
-        take({Prompt::Kind::OpenFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
+        take({Prompt::Kind::OpenFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory, {}});
     if (a.userType() != QMetaType::QString) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected open dialog: ") + title), __FILE__, __LINE__);
         return {};
@@ -105,19 +111,38 @@ QString ScriptedDialogs::openFile(const QString& title, const QString& directory
     return a.toString();
 }
 
-QString ScriptedDialogs::saveFile(const QString& title, const QString& directory, const QString&, QWidget*) {
-    const QVariant a =
-        take({Prompt::Kind::SaveFile, title, title, MsgIcon::None, MsgButtons::OkCancel, directory});
+QString ScriptedDialogs::saveFile(const SaveFileOptions& options, QWidget*) {
+    const QVariant a = take({Prompt::Kind::SaveFile, options.title, options.title, MsgIcon::None,
+                             MsgButtons::OkCancel, options.directory, options});
     if (a.userType() != QMetaType::QString) {
-        QTest::qFail(qPrintable(QStringLiteral("Unexpected save dialog: ") + title), __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected save dialog: ") + options.title), __FILE__,
+                     __LINE__);
         return {};
     }
-    return a.toString();
+    QString path = a.toString();
+    if (!path.isEmpty() && !options.defaultSuffix.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + options.defaultSuffix;
+    return path;
+}
+
+ApplyAllAnswer ScriptedDialogs::confirmApplyAll(const QString& text, QWidget*) {
+    const QVariant a = take({Prompt::Kind::ApplyAll,
+                             text,
+                             QStringLiteral("Please Confirm ..."),
+                             MsgIcon::None,
+                             MsgButtons::YesNo,
+                             {},
+                             {}});
+    if (a.userType() != qMetaTypeId<ApplyAllAnswer>()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected confirmation: ") + text), __FILE__, __LINE__);
+        return {};
+    }
+    return a.value<ApplyAllAnswer>();
 }
 
 bool ScriptedDialogs::choosePrinter(QPrinter&, QWidget*) {
-    const QVariant a =
-        take({Prompt::Kind::Printer, QStringLiteral("Print"), {}, MsgIcon::None, MsgButtons::OkCancel, {}});
+    const QVariant a = take(
+        {Prompt::Kind::Printer, QStringLiteral("Print"), {}, MsgIcon::None, MsgButtons::OkCancel, {}, {}});
     if (a.userType() != qMetaTypeId<PrinterAnswer>()) {
         QTest::qFail("Unexpected print dialog", __FILE__, __LINE__);
         return false;

@@ -9,13 +9,14 @@
 
 // One prompt the program showed.
 struct Prompt {
-    enum class Kind { Message, Input, OpenFile, SaveFile, Printer };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, ApplyAll };
     Kind kind = Kind::Message;
     QString text; // message text or input prompt
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     QString defaultText;
+    SaveFileOptions save; // what a save dialog was given
 };
 
 // Dialogs for tests: records every prompt and answers from a queue. A prompt that was not expected
@@ -28,7 +29,11 @@ public:
     // Queue answers in the order the prompts will come.
     void answer(MsgAnswer answer);
     void answerInput(std::optional<QString> text);
+    // The chosen path of an open or save dialog, empty for Cancel. A save dialog adds its default
+    // suffix to a name without one, as the real dialog does with a typed name.
     void answerFile(const QString& path);
+    // The confirmation with "Apply to all files": Yes or No (the box counts only with Yes).
+    void answerApplyAll(bool yes, bool applyAll = false);
     void answerPrinter(bool accept);
     // Let every message box be answered OK (or its first button) without queueing.
     void acceptAllMessages(bool on = true) { m_acceptAll = on; }
@@ -47,8 +52,9 @@ public:
                                  QWidget* parent) override;
     QString openFile(const QString& title, const QString& directory, const QString& filter,
                      QWidget* parent) override;
-    QString saveFile(const QString& title, const QString& directory, const QString& filter,
-                     QWidget* parent) override;
+    using Dialogs::saveFile;
+    QString saveFile(const SaveFileOptions& options, QWidget* parent) override;
+    ApplyAllAnswer confirmApplyAll(const QString& text, QWidget* parent) override;
     bool choosePrinter(QPrinter& printer, QWidget* parent) override;
 
 private:
