@@ -20,6 +20,7 @@ QString errorDescription(int number) {
         {68, QStringLiteral("Device unavailable")},
         {70, QStringLiteral("Permission denied")},
         {71, QStringLiteral("Disk not ready")},
+        {74, QStringLiteral("Can't rename with different drive")},
         {75, QStringLiteral("Path/File access error")},
         {76, QStringLiteral("Path not found")},
         {91, QStringLiteral("Object variable or With block variable not set")},

@@ -1,0 +1,329 @@
+#include "platform/LocalFiles.h"
+
+#include "platform/AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace LocalFiles {
+namespace {
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+bool lstatOf(const QString& path, struct stat& st) {
+    return !path.isEmpty() && ::lstat(native(path).constData(), &st) == 0;
+}
+
+bool statOf(const QString& path, struct stat& st) {
+    return !path.isEmpty() && ::stat(native(path).constData(), &st) == 0;
+}
+
+// The error the runtime raised for what the system reported.
+AppError systemError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return AppError(ErrorNumber::PathNotFound);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return AppError(ErrorNumber::PermissionDenied);
+    case EEXIST:
+    case ENOTEMPTY:
+        return AppError(ErrorNumber::FileAlreadyExists);
+    case ENOSPC:
+    case EDQUOT:
+        return AppError(ErrorNumber::DiskFull);
+    case EXDEV:
+        return AppError(ErrorNumber::DifferentDrive);
+    default:
+        return AppError(ErrorNumber::PathFileAccess);
+    }
+}
+
+QString parentOf(const QString& path) {
+    return QFileInfo(path).absolutePath();
+}
+
+void requireParentDirectory(const QString& path) {
+    struct stat st {};
+    if (!statOf(parentOf(path), st) || !S_ISDIR(st.st_mode))
+        throw AppError(ErrorNumber::PathNotFound);
+}
+
+bool readOnly(const struct stat& st, const QString& path) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native(path).constData(), W_OK) != 0;
+}
+
+// A source must be a file that is there.
+struct stat requireSourceFile(const QString& path) {
+    struct stat st {};
+    if (!statOf(path, st) || !S_ISREG(st.st_mode))
+        throw AppError(ErrorNumber::FileNotFound);
+    return st;
+}
+
+// What may stand at a destination that is about to be replaced: nothing, a link, or a file that may
+// be written. Returns the permissions of a file found there.
+std::optional<mode_t> requireReplaceable(const QString& path) {
+    requireParentDirectory(path);
+    struct stat st {};
+    if (!lstatOf(path, st))
+        return std::nullopt;
+    if (S_ISDIR(st.st_mode))
+        throw AppError(ErrorNumber::PathFileAccess);
+    if (S_ISLNK(st.st_mode)) {
+        // The link itself is replaced, never written through; a link to a directory stays.
+        struct stat target {};
+        if (statOf(path, target) && S_ISDIR(target.st_mode))
+            throw AppError(ErrorNumber::PathFileAccess);
+        return std::nullopt;
+    }
+    if (readOnly(st, path))
+        throw AppError(ErrorNumber::PermissionDenied);
+    return st.st_mode & 07777;
+}
+
+void refuseOntoItself(const QString& from, const QString& to) {
+    if (sameFile(from, to))
+        throw AppError(ErrorNumber::PathFileAccess);
+}
+
+// A file being written beside its destination; removed unless it was put in place.
+class PendingFile {
+public:
+    explicit PendingFile(const QString& destination) : m_destination(native(destination)) {
+        // A short hidden name, whatever the length of the destination's own.
+        const QByteArray stem = native(QFileInfo(destination).absolutePath() + QStringLiteral("/.corvala-"));
+        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+            m_name = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+            // Created new (never through an existing link), with the permissions the umask allows.
+            m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (m_fd < 0 && errno != EEXIST)
+                throw systemError(errno);
+        }
+        if (m_fd < 0)
+            throw AppError(ErrorNumber::PathFileAccess);
+    }
+    ~PendingFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_placed)
+            ::unlink(m_name.constData());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    int fd() const { return m_fd; }
+
+    // Makes the written content durable and lets it take the destination's place.
+    void place(std::optional<mode_t> mode) {
+        if (mode && ::fchmod(m_fd, *mode) != 0)
+            throw systemError(errno);
+        if (::fsync(m_fd) != 0)
+            throw systemError(errno);
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0)
+            throw systemError(errno);
+        if (::rename(m_name.constData(), m_destination.constData()) != 0) {
+            const int error = errno;
+            throw error == EISDIR || error == ENOTEMPTY || error == EEXIST
+                ? AppError(ErrorNumber::PathFileAccess)
+                : systemError(error);
+        }
+        m_placed = true;
+    }
+
+private:
+    QByteArray m_destination;
+    QByteArray m_name;
+    int m_fd = -1;
+    bool m_placed = false;
+};
+
+void copyBytes(int from, int to) {
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw AppError(ErrorNumber::DeviceIoError);
+        if (got == 0)
+            return;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                throw systemError(errno);
+            done += put;
+        }
+    }
+}
+
+class OpenFile {
+public:
+    explicit OpenFile(const QString& path) : m_fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC)) {
+        if (m_fd < 0)
+            throw errno == ENOENT ? AppError(ErrorNumber::FileNotFound) : systemError(errno);
+    }
+    ~OpenFile() { ::close(m_fd); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+bool fileExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool directoryExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool isReadOnly(const QString& path) {
+    struct stat st {};
+    return statOf(path, st) && S_ISREG(st.st_mode) && readOnly(st, path);
+}
+
+QString canonicalForm(const QString& path) {
+    const QFileInfo info(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath())
+        return parent;
+    return QDir::cleanPath(canonicalForm(parent) + QLatin1Char('/') + info.fileName());
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (canonicalForm(a) == canonicalForm(b))
+        return true;
+    struct stat sa {
+    }, sb{};
+    return statOf(a, sa) && statOf(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool sameDirectory(const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() && canonicalForm(a) == canonicalForm(b);
+}
+
+void renameEntry(const QString& from, const QString& to) {
+    struct stat st {};
+    if (!lstatOf(from, st))
+        throw AppError(ErrorNumber::FileNotFound);
+    if (lstatOf(to, st))
+        throw AppError(ErrorNumber::FileAlreadyExists);
+    requireParentDirectory(to);
+    const QByteArray source = native(from), target = native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    int error = errno;
+    if (error == EINVAL && !lstatOf(to, st)) {
+        // A file system without the no-replace rename: the check above has to do.
+        if (::rename(source.constData(), target.constData()) == 0)
+            return;
+        error = errno;
+    }
+    throw error == EINVAL ? AppError(ErrorNumber::PathFileAccess) : systemError(error);
+}
+
+void deleteFile(const QString& path) {
+    struct stat st {};
+    if (!lstatOf(path, st) || S_ISDIR(st.st_mode))
+        throw AppError(ErrorNumber::FileNotFound);
+    if (!S_ISLNK(st.st_mode) && readOnly(st, path))
+        throw AppError(ErrorNumber::PermissionDenied);
+    if (::unlink(native(path).constData()) != 0)
+        throw errno == ENOENT ? AppError(ErrorNumber::FileNotFound) : systemError(errno);
+}
+
+int deleteFilesIn(const QString& directory) {
+    int stayed = 0;
+    const QFileInfoList files =
+        QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& file : files) {
+        try {
+            deleteFile(file.filePath());
+        } catch (const AppError&) {
+            ++stayed;
+        }
+    }
+    return stayed;
+}
+
+void copyFile(const QString& from, const QString& to) {
+    const struct stat source = requireSourceFile(from);
+    refuseOntoItself(from, to);
+    requireReplaceable(to);
+    OpenFile input(from);
+    PendingFile output(to);
+    copyBytes(input.fd(), output.fd());
+    output.place(source.st_mode & 07777);
+}
+
+void moveFile(const QString& from, const QString& to) {
+    struct stat st {};
+    if (!lstatOf(from, st) || S_ISDIR(st.st_mode))
+        throw AppError(ErrorNumber::FileNotFound);
+    refuseOntoItself(from, to);
+    requireReplaceable(to);
+    if (::rename(native(from).constData(), native(to).constData()) == 0)
+        return;
+    if (errno != EXDEV)
+        throw systemError(errno);
+    copyFile(from, to);
+    deleteFile(from);
+}
+
+void writeFile(const QString& path, const std::function<bool(QIODevice&)>& write) {
+    const std::optional<mode_t> kept = requireReplaceable(path);
+    PendingFile output(path);
+    QFile device;
+    if (!device.open(output.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw AppError(ErrorNumber::PathFileAccess);
+    if (!write(device) || !device.flush())
+        throw AppError(ErrorNumber::PathFileAccess);
+    device.close();
+    output.place(kept);
+}
+
+void createDirectory(const QString& path) {
+    struct stat st {};
+    if (lstatOf(path, st))
+        throw AppError(ErrorNumber::PathFileAccess);
+    requireParentDirectory(path);
+    if (::mkdir(native(path).constData(), 0777) != 0)
+        throw errno == ENOENT || errno == ENOTDIR ? AppError(ErrorNumber::PathNotFound)
+                                                  : AppError(ErrorNumber::PathFileAccess);
+}
+
+void removeDirectory(const QString& path) {
+    struct stat st {};
+    if (!lstatOf(path, st) || !S_ISDIR(st.st_mode))
+        throw AppError(ErrorNumber::PathNotFound);
+    if (::rmdir(native(path).constData()) != 0)
+        throw errno == ENOENT ? AppError(ErrorNumber::PathNotFound) : AppError(ErrorNumber::PathFileAccess);
+}
+
+} // namespace LocalFiles
