@@ -25,6 +25,7 @@ QString errorDescription(int number) {
         {76, QStringLiteral("Path not found")},
         {91, QStringLiteral("Object variable or With block variable not set")},
         {94, QStringLiteral("Invalid use of Null")},
+        {321, QStringLiteral("Invalid file format")},
         {3021, QStringLiteral("No current record.")},
         {3024, QStringLiteral("Couldn't find file.")},
         {3163, QStringLiteral("The field is too small to accept the amount of data you attempted to add.")},

@@ -19,6 +19,7 @@ constexpr int DifferentDrive = 74;
 constexpr int PathFileAccess = 75;
 constexpr int PathNotFound = 76;
 constexpr int ObjectNotSet = 91;
+constexpr int InvalidFileFormat = 321;
 constexpr int DialogCancelled = 32755;
 constexpr int CannotConnect = 35754;
 constexpr int NoRemoteHost = 35755;
