@@ -48,7 +48,8 @@ public:
     QString saveFile(const QString& title, const QString& directory, const QString& filter, QWidget* parent);
     // A Yes/No question that offers "Apply to all files" (closing it answers No).
     virtual ApplyAllAnswer confirmApplyAll(const QString& text, QWidget* parent = nullptr) = 0;
-    // Lets the user set up the printer; false when cancelled.
+    // Lets the user set up the printer; false when cancelled. A printer whose range is the selection
+    // offers to print the selection.
     virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
 };
 

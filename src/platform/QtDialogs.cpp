@@ -52,6 +52,8 @@ QWidget* parentOrActive(QWidget* parent) {
 MsgAnswer QtDialogs::message(const QString& text, const QString& title, MsgButtons buttons, MsgIcon icon,
                              QWidget* parent) {
     QMessageBox box(toQt(icon), title, text, toQt(buttons), parentOrActive(parent));
+    // Messages carry names from servers and files: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
@@ -113,5 +115,9 @@ ApplyAllAnswer QtDialogs::confirmApplyAll(const QString& text, QWidget* parent) 
 
 bool QtDialogs::choosePrinter(QPrinter& printer, QWidget* parent) {
     QPrintDialog dialog(&printer, parentOrActive(parent));
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    // No page numbers; "Selection" is offered when the caller asked to print a selection.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, printer.printRange() == QPrinter::Selection);
     return dialog.exec() == QDialog::Accepted;
 }

@@ -1,6 +1,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTest>
 
 Q_DECLARE_METATYPE(MsgAnswer)
@@ -12,6 +13,7 @@ struct InputAnswer {
 };
 struct PrinterAnswer {
     bool accept;
+    QString pdfPath;
 };
 } // namespace
 Q_DECLARE_METATYPE(ApplyAllAnswer)
@@ -44,7 +46,11 @@ void ScriptedDialogs::answerApplyAll(bool yes, bool applyAll) {
 }
 
 void ScriptedDialogs::answerPrinter(bool accept) {
-    m_answers.push_back(QVariant::fromValue(PrinterAnswer{accept}));
+    m_answers.push_back(QVariant::fromValue(PrinterAnswer{accept, {}}));
+}
+
+void ScriptedDialogs::answerPrinterToPdf(const QString& pdfPath) {
+    m_answers.push_back(QVariant::fromValue(PrinterAnswer{true, pdfPath}));
 }
 
 QStringList ScriptedDialogs::messageTexts() const {
@@ -140,12 +146,23 @@ ApplyAllAnswer ScriptedDialogs::confirmApplyAll(const QString& text, QWidget*) {
     return a.value<ApplyAllAnswer>();
 }
 
-bool ScriptedDialogs::choosePrinter(QPrinter&, QWidget*) {
-    const QVariant a = take(
-        {Prompt::Kind::Printer, QStringLiteral("Print"), {}, MsgIcon::None, MsgButtons::OkCancel, {}, {}});
+bool ScriptedDialogs::choosePrinter(QPrinter& printer, QWidget*) {
+    const QVariant a = take({Prompt::Kind::Printer,
+                             QStringLiteral("Print"),
+                             QStringLiteral("Print"),
+                             MsgIcon::None,
+                             MsgButtons::OkCancel,
+                             {},
+                             {},
+                             printer.printRange() == QPrinter::Selection});
     if (a.userType() != qMetaTypeId<PrinterAnswer>()) {
         QTest::qFail("Unexpected print dialog", __FILE__, __LINE__);
         return false;
     }
-    return a.value<PrinterAnswer>().accept;
+    const PrinterAnswer answer = a.value<PrinterAnswer>();
+    if (answer.accept && !answer.pdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer.pdfPath);
+    }
+    return answer.accept;
 }

@@ -17,6 +17,7 @@ struct Prompt {
     MsgButtons buttons = MsgButtons::Ok;
     QString defaultText;
     SaveFileOptions save; // what a save dialog was given
+    bool selectionOffered = false; // a print dialog that offered to print only the selection
 };
 
 // Dialogs for tests: records every prompt and answers from a queue. A prompt that was not expected
@@ -35,6 +36,8 @@ public:
     // The confirmation with "Apply to all files": Yes or No (the box counts only with Yes).
     void answerApplyAll(bool yes, bool applyAll = false);
     void answerPrinter(bool accept);
+    // Accepts the print dialog with the printer writing a PDF file at `pdfPath`.
+    void answerPrinterToPdf(const QString& pdfPath);
     // Let every message box be answered OK (or its first button) without queueing.
     void acceptAllMessages(bool on = true) { m_acceptAll = on; }
 
