@@ -66,6 +66,17 @@ inline const Key DefRemPort{DefaultSettings, QStringLiteral("DefRemPort"), QStri
 inline const Key ConnectOnDefault{DefaultSettings, QStringLiteral("ConnectOnDefault"), {}};
 inline const Key TempDir{TempDirSection, QStringLiteral("TempDir"), {}};
 inline const Key MadeDir{TempDirSection, QStringLiteral("MadeDir"), {}};
+
+// Configuration values: where users find the maker, and the system information tools tried in turn
+// (names separated by ";", each looked up on PATH).
+inline const Key HomePage{ProgramSettings, QStringLiteral("HomePage"),
+                          QStringLiteral("https://www.corvala.invalid/")};
+inline const Key WebSite{ProgramSettings, QStringLiteral("WebSite"), QStringLiteral("www.corvala.invalid")};
+inline const Key SupportEmail{ProgramSettings, QStringLiteral("SupportEmail"),
+                              QStringLiteral("support@corvala.invalid")};
+inline const Key Author{ProgramSettings, QStringLiteral("Author"), QStringLiteral("Corvala Software")};
+inline const Key SysInfoTools{ProgramSettings, QStringLiteral("SysInfoTools"),
+                              QStringLiteral("hardinfo;kinfocenter;gnome-system-monitor;lshw-gtk")};
 } // namespace Keys
 
 } // namespace Settings

@@ -1,6 +1,7 @@
 // The main window's menus and toolbar, and what each item does.
 #include "app/mainwindow/frmMain.h"
 
+#include "app/help/HelpCommands.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/Settings.h"
@@ -88,8 +89,15 @@ void frmMain::createMenus() {
     connect(mnuManageProf, &QAction::triggered, this, [this] { m_profileWindows->showManage(false); });
     connect(mnuOpt, &QAction::triggered, this, [this] { m_profileWindows->showOptions(); });
 
+    auto* help = new HelpCommands(this);
+    help->setObjectName(QStringLiteral("helpCommands"));
+    connect(mnuhelp, &QAction::triggered, help, &HelpCommands::showHelp);
+    connect(mnuHomePage, &QAction::triggered, help, &HelpCommands::StartBrowser);
+    connect(mnuContact, &QAction::triggered, help, &HelpCommands::showContactInfo);
+    connect(mnuAbout, &QAction::triggered, help, &HelpCommands::showAbout);
+
     notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase, mnuViewLocPhoto, mnuManageLocPhto,
-                     mnuViewLocalPhotos, mnuManageLocFiles, mnuhelp, mnuHomePage, mnuContact, mnuAbout});
+                     mnuViewLocalPhotos, mnuManageLocFiles});
 }
 
 void frmMain::createToolbar() {
