@@ -224,8 +224,12 @@ void frmReport::openFile() {
 }
 
 void frmReport::mnusaveClick() {
-    const QString path = dialogs().saveFile(QStringLiteral("Save As"), Directories::dataDir(),
-                                            QStringLiteral("*.txt (*.txt)"), this);
+    SaveFileOptions options;
+    options.title = QStringLiteral("Save As");
+    options.directory = Directories::dataDir();
+    options.filters = {QStringLiteral("*.txt (*.txt)")};
+    options.confirmOverwrite = true; // an existing file is replaced only after the dialog's question
+    const QString path = dialogs().saveFile(options, this);
     if (path.isEmpty())
         return; // cancelled
     try {

@@ -243,6 +243,9 @@ void TestReportViewer::savesPlainTextWithCrLf() {
     QCOMPARE(readBytes(existing), expected);
     QCOMPARE(dialogs.prompts().size(), 2);
     QCOMPARE(dialogs.last().kind, Prompt::Kind::SaveFile);
+    QVERIFY(dialogs.last().save.confirmOverwrite);
+    QVERIFY(dialogs.last().save.defaultSuffix.isEmpty());
+    QCOMPARE(dialogs.last().save.filters, QStringList{QStringLiteral("*.txt (*.txt)")});
 }
 
 void TestReportViewer::saveErrorAndCancel() {
