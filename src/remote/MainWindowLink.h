@@ -17,4 +17,7 @@ public:
                               QString& useDefault) = 0;
     // The main window's FTP control.
     virtual Inet& Inet1() = 0;
+    // Shows a local photo in the main window's photo view, its path in the caption. Raises an error
+    // for a file that is no picture, leaving the view as it was.
+    virtual void showLocalPhoto(const QString& path) = 0;
 };

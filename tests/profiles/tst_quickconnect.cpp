@@ -38,6 +38,7 @@ public:
     QList<Call> calls;
     std::function<void()> failWith;
 
+    void showLocalPhoto(const QString&) override {}
     void DoHeaderGrab(QString& host, QString& login, QString& pass, QString& dir,
                       QString& useDefault) override {
         calls.append({host, login, pass, dir, useDefault});

@@ -2,6 +2,7 @@
 #include "app/mainwindow/frmMain.h"
 
 #include "app/help/HelpCommands.h"
+#include "app/mainwindow/LocalPhotos.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/Settings.h"
@@ -96,8 +97,12 @@ void frmMain::createMenus() {
     connect(mnuContact, &QAction::triggered, help, &HelpCommands::showContactInfo);
     connect(mnuAbout, &QAction::triggered, help, &HelpCommands::showAbout);
 
-    notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase, mnuViewLocPhoto, mnuManageLocPhto,
-                     mnuViewLocalPhotos, mnuManageLocFiles});
+    m_localPhotos = new LocalPhotos(*this);
+    placeLocalPhotos = [this] { m_localPhotos->place(); };
+    connect(mnuViewLocalPhotos, &QAction::triggered, m_localPhotos, &LocalPhotos::view);
+    connect(mnuViewLocPhoto, &QAction::triggered, m_localPhotos, &LocalPhotos::view);
+
+    notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase, mnuManageLocPhto, mnuManageLocFiles});
 }
 
 void frmMain::createToolbar() {
@@ -144,7 +149,7 @@ void frmMain::createToolbar() {
         connect(action, &QAction::triggered, this, [this, key] { tbToolBarButtonClick(key); });
     }
     notYetAvailable({toolbarButton(QStringLiteral("cat")), toolbarButton(QStringLiteral("binoc")),
-                     toolbarButton(QStringLiteral("down")), toolbarButton(QStringLiteral("manage"))});
+                     toolbarButton(QStringLiteral("manage"))});
 }
 
 QAction* frmMain::toolbarButton(const QString& key) const {
@@ -172,6 +177,8 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
         disconnectFromServer();
     } else if (k == QLatin1String("comp")) {
         EnterFtpMode();
+    } else if (k == QLatin1String("down")) {
+        m_localPhotos->toggle();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "remote/Inet.h"
 #include "remote/RemotePath.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
@@ -135,4 +136,17 @@ void frmMain::cmdFillerClick() {
                Twips::toPixelsY(m_layout.lv.height + picHeight));
         runLayoutPass();
     });
+}
+
+void frmMain::showLocalPhoto(const QString& path) {
+    // The picture is read first: a file that is no picture leaves the viewing area as it was.
+    showPhoto(path, path);
+    rtf->hide();
+    cmdChangeView->hide();
+    wb->hide();
+    for (QWidget* w :
+         {pic1, static_cast<QWidget*>(scrb), static_cast<QWidget*>(scrbV), static_cast<QWidget*>(cmdFiller)})
+        w->show();
+    setWindowTitle(QStringLiteral("Corvala - Viewing ") + QDir::toNativeSeparators(path));
+    CheckScrNeedAbility();
 }

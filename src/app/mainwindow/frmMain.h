@@ -11,6 +11,7 @@
 class ConnectionIndicator;
 class FormArea;
 class Inet;
+class LocalPhotos;
 class ProfileWindows;
 class QAction;
 class QLabel;
@@ -38,6 +39,7 @@ public:
     void DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QString& initDir,
                       QString& useDefault) override;
     Inet& Inet1() override { return *m_inet; }
+    void showLocalPhoto(const QString& path) override;
 
     // The layout pass (also run on every resize).
     void runLayoutPass();
@@ -119,6 +121,9 @@ public:
     QAction* mnuContact = nullptr;
     QAction* mnuAbout = nullptr;
 
+    // The local photos window docked at the right.
+    LocalPhotos* localPhotos() const { return m_localPhotos; }
+
     // A toolbar button by its key (ignoring case), or null.
     QAction* toolbarButton(const QString& key) const;
 
@@ -164,6 +169,7 @@ private:
 
     Inet* m_inet = nullptr;
     ProfileWindows* m_profileWindows = nullptr; // Quick Connect, Manage Profiles, Options
+    LocalPhotos* m_localPhotos = nullptr;
     FormArea* m_area = nullptr;
     MainLayout m_layout;
     double m_lvWidth = 0;
