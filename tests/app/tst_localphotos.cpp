@@ -3,7 +3,7 @@
 #include "app/mainwindow/LocalPhotos.h"
 #include "app/mainwindow/frmMain.h"
 #include "platform/DirListBox.h"
-#include "platform/ScreenArea.h"
+#include "platform/ScreenSize.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "transfer/frmLocPic.h"
@@ -55,7 +55,7 @@ private:
 
 void TestLocalPhotos::init() {
     QFile::remove(Settings::filePath());
-    ScreenArea::setForTests(QRect(0, 0, 1024, 768));
+    ScreenSize::setOverride(QSize(1024, 768));
     m_main = std::make_unique<frmMain>();
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
@@ -63,7 +63,7 @@ void TestLocalPhotos::init() {
 
 void TestLocalPhotos::cleanup() {
     m_main.reset();
-    ScreenArea::setForTests({});
+    ScreenSize::setOverride({});
 }
 
 frmLocPic* TestLocalPhotos::openPhotoDirectory() {
@@ -101,7 +101,7 @@ void TestLocalPhotos::downButtonShowsAndHides_data() {
 void TestLocalPhotos::downButtonShowsAndHides() {
     QFETCH(int, screenWidth);
     QFETCH(bool, narrowed);
-    ScreenArea::setForTests(QRect(0, 0, screenWidth, 600));
+    ScreenSize::setOverride(QSize(screenWidth, 600));
     QAction* down = m_main->toolbarButton(QStringLiteral("down"));
     QVERIFY(down->isEnabled());
     down->trigger();

@@ -2,7 +2,7 @@
 
 #include "app/mainwindow/frmMain.h"
 #include "platform/ErrorReport.h"
-#include "platform/ScreenArea.h"
+#include "platform/ScreenSize.h"
 #include "platform/Twips.h"
 #include "transfer/frmLocPic.h"
 
@@ -22,7 +22,7 @@ void LocalPhotos::view() {
         // has no frame of its own; it gets one like the main window's.
         const int frame = m_main.frameGeometry().width() - m_main.width();
         const double w = Twips::fromPixelsX(window->width() + frame);
-        const double s = Twips::fromPixelsX(ScreenArea::available().width());
+        const double s = Twips::fromPixelsX(ScreenSize::available().width());
         auto mainWidth = [this] { return Twips::fromPixelsX(m_main.frameGeometry().width()); };
         auto mainLeft = [this] { return Twips::fromPixelsX(m_main.frameGeometry().x()); };
         auto narrow = [this, w, s, frame] {
