@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "profiles/ProfileWindows.h"
 #include "remote/Inet.h"
+#include "viewer/PicViewerLauncher.h"
 
 #include <QAction>
 #include <QLabel>
@@ -102,7 +103,15 @@ void frmMain::createMenus() {
     connect(mnuViewLocalPhotos, &QAction::triggered, m_localPhotos, &LocalPhotos::view);
     connect(mnuViewLocPhoto, &QAction::triggered, m_localPhotos, &LocalPhotos::view);
 
-    notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase, mnuManageLocPhto, mnuManageLocFiles});
+    // The local image viewer shows the main window again when it unloads, except during the exit.
+    auto* picViewer = new PicViewerLauncher(this, [this] {
+        if (!m_closing)
+            show();
+    });
+    for (QAction* manage : {mnuManageLocFiles, mnuManageLocPhto})
+        connect(manage, &QAction::triggered, picViewer, [picViewer] { picViewer->show(); });
+
+    notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase});
 }
 
 void frmMain::createToolbar() {
@@ -148,8 +157,7 @@ void frmMain::createToolbar() {
         }
         connect(action, &QAction::triggered, this, [this, key] { tbToolBarButtonClick(key); });
     }
-    notYetAvailable({toolbarButton(QStringLiteral("cat")), toolbarButton(QStringLiteral("binoc")),
-                     toolbarButton(QStringLiteral("manage"))});
+    notYetAvailable({toolbarButton(QStringLiteral("cat")), toolbarButton(QStringLiteral("binoc"))});
 }
 
 QAction* frmMain::toolbarButton(const QString& key) const {
@@ -179,6 +187,9 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
         EnterFtpMode();
     } else if (k == QLatin1String("down")) {
         m_localPhotos->toggle();
+    } else if (k == QLatin1String("manage")) {
+        if (auto* picViewer = findChild<PicViewerLauncher*>())
+            picViewer->show([this] { hide(); });
     }
 }
 
