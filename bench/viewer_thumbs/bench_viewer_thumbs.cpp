@@ -44,6 +44,7 @@ QImage cameraPicture(int seed) {
 struct Run {
     qint64 drawnMs = 0;
     qint64 longestBusyMs = 0;
+    qint64 buildMs = 0; // the build call itself, on the window thread
 };
 
 // Time from the build to the last thumbnail drawn, with a 1 ms timer watching the window thread.
@@ -64,7 +65,8 @@ Run drawLot(QWidget& form, ViewerState& state, ImagesPanel& panel, const QString
     clock.start();
     sinceTick.start();
     panel.BuildImagesList(dir, QStringLiteral("*.jpg"), names);
-    run.longestBusyMs = std::max(run.longestBusyMs, sinceTick.elapsed());
+    run.buildMs = sinceTick.elapsed();
+    run.longestBusyMs = std::max(run.longestBusyMs, run.buildMs);
     sinceTick.restart();
     loop.exec();
     run.drawnMs = clock.elapsed();
@@ -134,6 +136,12 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
         const Run with = drawLot(form, state, panel, withDir, names);
         const Run without = drawLot(form, state, panel, withoutDir, names);
+        std::printf(
+            "round %d: with previews %lld ms (busy %lld ms, build call %lld ms), without %lld ms (busy %lld "
+            "ms, build call %lld ms)\n",
+            round + 1, static_cast<long long>(with.drawnMs), static_cast<long long>(with.longestBusyMs),
+            static_cast<long long>(with.buildMs), static_cast<long long>(without.drawnMs),
+            static_cast<long long>(without.longestBusyMs), static_cast<long long>(without.buildMs));
         withDrawn.push_back(with.drawnMs);
         withBusy.push_back(with.longestBusyMs);
         withoutDrawn.push_back(without.drawnMs);
