@@ -2,8 +2,9 @@
 //   bench_database [rows [indexed]]   (default 20000 rows, table without index)
 // The catalogue run looks up every photo it finds and appends the missing ones; the photo search
 // runs LIKE over the whole table. Never part of the test run.
-#include "profiles/Database.h"
-#include "profiles/TableLayouts.h"
+#include "catalog/PhotologTable.h"
+#include "database/Database.h"
+#include "profiles/ProfileTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,10 +41,10 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     const bool indexed = argc > 2 && qstrcmp(argv[2], "indexed") == 0;
     QTemporaryDir dir;
-    Database db = Database::create(dir.filePath(TableLayouts::CatalogFile));
-    db.execute(TableLayouts::CreatePhotologTable);
+    Database db = Database::create(dir.filePath(PhotologTable::File));
+    db.execute(PhotologTable::Create);
     if (indexed)
-        db.execute(TableLayouts::CreatePhotologIndex);
+        db.execute(PhotologTable::CreateIndex);
     std::printf("%s table\n", indexed ? "indexed" : "plain");
 
     // The first 500 steps one transaction each, as the run does them; the rest in one transaction.

@@ -21,32 +21,66 @@ bool haveDisplay() {
     return !platform.isEmpty() || qEnvironmentVariableIsSet("DISPLAY") ||
            qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
+
+struct CommandLine {
+    QCommandLineParser parser;
+    QCommandLineOption selfTest{QStringLiteral("self-test"),
+                                QStringLiteral("Show the main window, then quit (used to test start-up).")};
+    QCommandLineOption demoProfile{
+        QStringLiteral("demo-profile"),
+        QStringLiteral(
+            "Save the profile \"Demo server\" for the demo FTP server at <host:port>, then start."),
+        QStringLiteral("host:port")};
+
+    CommandLine() {
+        parser.setApplicationDescription(
+            QStringLiteral("Browse FTP servers and their photos, copy files, catalogue and view photos."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(selfTest);
+        parser.addOption(demoProfile);
+    }
+};
+
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Corvala"));
+    QCoreApplication::setApplicationVersion(versionText());
+}
+
+// --help, --version and bad options need no window: they answer without a display (over ssh, in a
+// packaging script). Returns false when the program should go on to start its windows.
+bool answeredWithoutDisplay(int argc, char** argv, int* exitCode) {
+    QCoreApplication app(argc, argv);
+    nameApplication();
+    CommandLine line;
+    if (!line.parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n", qPrintable(line.parser.errorText()));
+        *exitCode = 1;
+        return true;
+    }
+    if (line.parser.isSet(QStringLiteral("help")) || line.parser.isSet(QStringLiteral("version"))) {
+        line.parser.process(app); // prints and exits
+        *exitCode = 0;
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 int runCorvala(int argc, char** argv) {
+    if (int exitCode = 0; answeredWithoutDisplay(argc, argv, &exitCode))
+        return exitCode;
     if (!haveDisplay()) {
         std::fprintf(stderr, "Corvala needs a display; without one, start it as: xvfb-run -a %s\n", argv[0]);
         return 1;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvala"));
-    QApplication::setApplicationVersion(versionText());
+    nameApplication();
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Browse FTP servers and their photos, copy files, catalogue and view photos."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption selfTest(
-        QStringLiteral("self-test"),
-        QStringLiteral("Show the main window, then quit (used to test start-up)."));
-    parser.addOption(selfTest);
-    const QCommandLineOption demoProfile(
-        QStringLiteral("demo-profile"),
-        QStringLiteral(
-            "Save the profile \"Demo server\" for the demo FTP server at <host:port>, then start."),
-        QStringLiteral("host:port"));
-    parser.addOption(demoProfile);
+    CommandLine line;
+    QCommandLineParser& parser = line.parser;
+    const QCommandLineOption& selfTest = line.selfTest;
+    const QCommandLineOption& demoProfile = line.demoProfile;
     parser.process(app);
     if (parser.isSet(demoProfile)) {
         guarded(QStringLiteral("SubMain"), QStringLiteral("main"),

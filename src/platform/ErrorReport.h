@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppError.h"
+#include "platform/Operation.h"
 
 #include <QString>
 
@@ -15,12 +16,15 @@ void reportError(const AppError& error, const QString& module, const QString& pr
 AppError toAppError(std::exception_ptr thrown);
 
 // Runs a procedure under the program-wide error trap: any error is reported and the procedure left.
-// Returns false when an error was reported.
+// Returns false when an error was reported or the procedure's operation was cancelled (which is not
+// reported).
 template <typename Procedure>
 bool guarded(const QString& module, const QString& procedure, Procedure&& body) {
     try {
         body();
         return true;
+    } catch (const OperationCancelled&) {
+        return false;
     } catch (...) {
         reportError(toAppError(std::current_exception()), module, procedure);
         return false;

@@ -2,13 +2,18 @@
 
 #include "platform/Twips.h"
 
+#include <QLabel>
 #include <QWidget>
+#include <type_traits>
 
 // Small helpers every window uses to lay out its controls as documented.
 
-// Names a control after its documented name, so that tests find it.
+// Names a control after its documented name, so that tests find it. Labels show their text as
+// plain text: names from a server or a file never turn into markup.
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
+    if constexpr (std::is_base_of_v<QLabel, W>)
+        widget->setTextFormat(Qt::PlainText);
     return widget;
 }
 

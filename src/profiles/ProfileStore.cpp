@@ -1,9 +1,10 @@
 #include "profiles/ProfileStore.h"
 
+#include "database/Database.h"
+#include "platform/AppError.h"
 #include "platform/Directories.h"
 #include "platform/SecretProtection.h"
-#include "profiles/Database.h"
-#include "profiles/TableLayouts.h"
+#include "profiles/ProfileTable.h"
 
 #include <QFileInfo>
 
@@ -19,7 +20,7 @@ bool hasProfileTable(const Database& db) {
 } // namespace
 
 QString filePath() {
-    return Directories::dataFile(TableLayouts::ProfileFile);
+    return Directories::dataFile(ProfileTable::File);
 }
 
 bool fileExists() {
@@ -33,7 +34,7 @@ void ensureFile() {
     }
     Database db = Database::open(filePath());
     if (!hasProfileTable(db))
-        db.execute(TableLayouts::CreateProfileTable);
+        db.execute(ProfileTable::Create);
 }
 
 std::vector<Profile> load() {
@@ -46,7 +47,12 @@ std::vector<Profile> load() {
         p.rowId = rs.field(QStringLiteral("rowid")).toLongLong();
         p.server = rs.field(QStringLiteral("ServerIP"));
         p.login = rs.field(QStringLiteral("LogID"));
-        p.password = unprotectSecret(rs.field(QStringLiteral("Pass")));
+        try {
+            p.password = unprotectSecret(rs.field(QStringLiteral("Pass")));
+        } catch (const AppError&) {
+            // One unreadable password must not hide this profile or any other.
+            p.passwordUnreadable = true;
+        }
         p.initDir = rs.field(QStringLiteral("InitDir"));
         p.name = rs.field(QStringLiteral("ProfName"));
         profiles.push_back(std::move(p));

@@ -12,6 +12,9 @@ struct Profile {
     QString password;
     QString initDir;
     QString name;
+    // The stored password could not be unprotected (say, the key was replaced): `password` is
+    // empty and must be typed again.
+    bool passwordUnreadable = false;
 };
 
 // The statements on table `profile` of profiles.mdb. The file is opened for each operation and

@@ -1,11 +1,11 @@
 #include "profiles/frmManage.h"
 
+#include "database/DatabaseErrors.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
 #include "platform/Twips.h"
 #include "platform/Wait.h"
-#include "profiles/DatabaseErrors.h"
 #include "profiles/PasswordBox.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/RecordNavigator.h"

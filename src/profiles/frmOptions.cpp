@@ -3,10 +3,10 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
+#include "platform/OptionValues.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
-#include "profiles/OptionValues.h"
 #include "profiles/PasswordBox.h"
 
 #include <QGroupBox>
@@ -95,7 +95,7 @@ void frmOptions::GetRegSettings() {
         txtLogID->setText(Settings::Keys::DefLogin.read());
         txtInitDir->setText(Settings::Keys::DefInitDir.read());
         txtTimeout->setText(QString::number(OptionValues::toTimeout(Settings::Keys::DefTimeOut.read())));
-        txtRemPort->setText(QString::number(OptionValues::toPort(Settings::Keys::DefRemPort.read())));
+        txtRemPort->setText(QString::number(OptionValues::storedPort()));
     });
 }
 

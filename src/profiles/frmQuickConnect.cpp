@@ -183,6 +183,12 @@ void frmQuickConnect::cboProfilesClick() {
 void frmQuickConnect::cmdConnectClick() {
     if (txtDefFTPSer->text().isEmpty())
         return;
+    if (txtPass->password().isEmpty() && loadedProfile(chosenNumber()).passwordUnreadable) {
+        msgBox(QStringLiteral("The stored password of this profile can no longer be read. Type the "
+                              "password again, then connect (and update the profile to keep it)."),
+               MsgButtons::Ok, MsgIcon::Information);
+        return;
+    }
     try {
         hide();
         QString host = txtDefFTPSer->text();

@@ -305,6 +305,7 @@ FtpSession::Login FtpSession::login(const Server& server) {
                 login.mlsd = true;
         }
     }
+    m_mlsd = login.mlsd;
     return login;
 }
 

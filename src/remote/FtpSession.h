@@ -58,6 +58,8 @@ public:
     Outcome rename(const QString& from, const QString& to);
     // Sends QUIT and closes the connection.
     void close();
+    // The server of the last login offers MLSD.
+    bool offersMlsd() const { return m_mlsd; }
 
     // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
     // never carries over to a later command.
@@ -94,6 +96,7 @@ private:
     Curl::Multi m_multi;
     std::atomic<quint64> m_job{0};
     std::atomic<quint64> m_cancelledJob{0};
+    bool m_mlsd = false;
     bool m_receivingReported = false;
     bool m_connectingReported = false;
 };

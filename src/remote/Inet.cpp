@@ -1,7 +1,7 @@
 #include "remote/Inet.h"
 
 #include "platform/AppError.h"
-#include "platform/Wait.h"
+#include "platform/Operation.h"
 #include "remote/FtpSession.h"
 #include "remote/JobThread.h"
 #include "remote/RemotePath.h"
@@ -9,8 +9,8 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QPointer>
 #include <mutex>
+#include <optional>
 
 // Carries calls from the worker thread to the control's own thread, as queued calls; forgets the
 // control when it is destroyed, so that a late call reaches nothing.
@@ -27,8 +27,12 @@ public:
             owner, [owner, call = std::move(call)] { call(*owner); }, Qt::QueuedConnection);
     }
 
-    void state(int state) {
-        post([state](Inet& inet) { Q_EMIT inet.StateChanged(state); });
+    // A state of `job`; dropped when the control has moved on to another job (after a cancel).
+    void state(quint64 job, int state) {
+        post([job, state](Inet& inet) {
+            if (job == inet.m_job && inet.m_executing)
+                Q_EMIT inet.StateChanged(state);
+        });
     }
 
     void detach() {
@@ -42,9 +46,14 @@ private:
 };
 
 struct Inet::Result {
+    quint64 job = 0;
     FtpSession::Outcome outcome;
     QString listing;
     int finalState = 12;
+    bool loggedIn = false; // a login ran in this job and succeeded
+    bool loginFailed = false;
+    FtpSession::Login login;
+    std::optional<QString> movedTo; // the session's directory after a CDUP
 };
 
 namespace {
@@ -81,14 +90,14 @@ void checkArguments(const FtpCommand& command) {
 } // namespace
 
 Inet::Inet(QObject* parent)
-    : QObject(parent), m_link(std::make_shared<InetLink>(this)),
-      m_session(std::make_shared<FtpSession>([link = m_link](int state) { link->state(state); })),
+    : QObject(parent), m_operations(new OperationSlot(this)), m_link(std::make_shared<InetLink>(this)),
+      m_session(std::make_shared<FtpSession>(
+          [link = m_link, job = m_workerJob](int state) { link->state(job->load(), state); })),
       m_worker(std::make_unique<JobThread>()) {}
 
 Inet::~Inet() {
     m_link->detach();
-    if (m_executing)
-        m_session->cancel(m_job);
+    m_session->cancel(m_job);
     // The session closes its connection (QUIT) on the worker; a server that never answers cannot
     // hold up the program's exit beyond the limit below.
     m_worker->post([session = std::move(m_session)]() mutable { session.reset(); });
@@ -146,122 +155,137 @@ void Inet::Execute(const FtpCommand& command) {
 
     m_listing.clear();
     m_listingRead = 0;
-    m_executing = true;
-    ++m_job;
+    m_connectFailed = false;
     if (command.kind == FtpCommand::Kind::Quit) {
+        // Closing never holds the control: the worker closes the connection before it runs the
+        // next job, and a connect right after a disconnect is never refused.
         m_loggedIn = false;
-        m_worker->post([session = m_session, link = m_link, job = m_job, timeout = m_requestTimeout] {
-            session->beginJob(job, timeout);
-            link->state(kClosingState);
-            session->close();
-            Result result;
-            result.outcome.ok = true;
-            result.finalState = kDisconnectedState;
-            link->post([result](Inet& inet) { inet.finish(result); });
-        });
+        ++m_job;
+        m_worker->post(
+            [session = m_session, workerJob = m_workerJob, job = m_job, timeout = m_requestTimeout] {
+                workerJob->store(job);
+                session->beginJob(job, timeout);
+                session->close();
+            });
+        Q_EMIT StateChanged(kClosingState);
+        Q_EMIT StateChanged(kDisconnectedState);
         return;
     }
+    std::optional<FtpSession::Server> server;
     if (!m_loggedIn)
-        logIn();
-    run(command);
+        server = loginServer();
+    startJob();
+    run(command, server);
 }
 
-void Inet::logIn() {
-    if (holdsControlCharacter(m_userName) || holdsControlCharacter(m_password)) {
-        m_executing = false;
+void Inet::startJob() {
+    m_executing = true;
+    ++m_job;
+}
+
+FtpSession::Server Inet::loginServer() {
+    if (holdsControlCharacter(m_userName) || holdsControlCharacter(m_password))
         throw AppError(
             ErrorNumber::InvalidCall,
             QStringLiteral("The user name or password holds a control character; nothing was sent."));
-    }
     const auto address = ServerAddress::parse(m_remoteHost, m_remotePort);
     if (!address) {
-        m_executing = false;
         m_responseCode = 0;
         m_responseInfo = QStringLiteral("The server address is not valid.");
+        m_connectFailed = true;
         throw AppError(ErrorNumber::CannotConnect);
     }
-    const FtpSession::Server server{*address, m_userName, m_password, m_requestTimeout};
-    auto login = std::make_shared<FtpSession::Login>();
-    m_loginPending = true;
-    m_worker->post([session = m_session, link = m_link, job = m_job, server, login] {
-        session->beginJob(job, server.timeoutSeconds);
-        link->state(1);
-        *login = session->login(server);
-        link->post([](Inet& inet) { inet.m_loginPending = false; });
-    });
-    QPointer<Inet> self(this);
-    Wait::whileTrue([&] { return self && self->m_loginPending; });
-    if (!self)
-        throw AppError(ErrorNumber::CannotConnect);
-
-    m_responseCode = login->outcome.code;
-    m_responseInfo = login->outcome.info;
-    if (!login->outcome.ok) {
-        m_executing = false;
-        Q_EMIT StateChanged(kDisconnectedState);
-        throw AppError(ErrorNumber::CannotConnect);
-    }
-    m_loggedIn = true;
-    m_mlsd = login->mlsd;
-    if (m_currentDirectory.isEmpty())
-        m_currentDirectory = login->entryPath;
+    return FtpSession::Server{*address, m_userName, m_password, m_requestTimeout};
 }
 
-void Inet::run(const FtpCommand& command) {
+void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server>& server) {
     using Kind = FtpCommand::Kind;
-    using Operation = std::function<FtpSession::Outcome(FtpSession&, QString*)>;
-    const auto remote = [this](const QString& path) { return RemotePath::resolve(m_currentDirectory, path); };
+    using Operation = std::function<FtpSession::Outcome(FtpSession&, const QString& base, QString*)>;
+    // Relative paths are taken from the session's directory, which a login in the same job may
+    // only learn on the worker; so the command resolves them there, from `base`.
+    const auto remote = [](const QString& base, const QString& path) {
+        return RemotePath::resolve(base, path);
+    };
     const auto local = [](const QString& path) { return QFileInfo(path).absoluteFilePath(); };
 
     Operation operation;
     switch (command.kind) {
     case Kind::List:
-        operation = [dir = remote(command.first), mlsd = m_mlsd](FtpSession& session, QString* listing) {
-            return session.list(dir, mlsd, listing);
+        operation = [path = command.first, remote](FtpSession& session, const QString& base,
+                                                   QString* listing) {
+            return session.list(remote(base, path), session.offersMlsd(), listing);
         };
         break;
     case Kind::Cdup:
-        // Paths are always sent whole, so moving up is the control's own business.
-        m_currentDirectory = remote(QStringLiteral(".."));
-        operation = [](FtpSession&, QString*) {
+        // Paths are always sent whole, so moving up is the control's own business (see finish).
+        operation = [](FtpSession&, const QString&, QString*) {
             FtpSession::Outcome outcome;
             outcome.ok = true;
             return outcome;
         };
         break;
     case Kind::Get:
-        operation = [from = remote(command.first), to = local(command.second)](
-                        FtpSession& session, QString*) { return session.get(from, to); };
+        operation = [from = command.first, to = local(command.second),
+                     remote](FtpSession& session, const QString& base, QString*) {
+            return session.get(remote(base, from), to);
+        };
         break;
     case Kind::Put:
-        operation = [from = local(command.first), to = remote(command.second)](
-                        FtpSession& session, QString*) { return session.put(from, to); };
+        operation = [from = local(command.first), to = command.second,
+                     remote](FtpSession& session, const QString& base, QString*) {
+            return session.put(from, remote(base, to));
+        };
         break;
     case Kind::Delete:
-        operation = [path = remote(command.first)](FtpSession& session, QString*) {
-            return session.remove(path);
+        operation = [path = command.first, remote](FtpSession& session, const QString& base, QString*) {
+            return session.remove(remote(base, path));
         };
         break;
     case Kind::Rename:
-        operation = [from = remote(command.first), to = remote(command.second)](
-                        FtpSession& session, QString*) { return session.rename(from, to); };
+        operation = [from = command.first, to = command.second, remote](FtpSession& session,
+                                                                        const QString& base, QString*) {
+            return session.rename(remote(base, from), remote(base, to));
+        };
         break;
     case Kind::Mkdir:
-        operation = [path = remote(command.first)](FtpSession& session, QString*) {
-            return session.makeDirectory(path);
+        operation = [path = command.first, remote](FtpSession& session, const QString& base, QString*) {
+            return session.makeDirectory(remote(base, path));
         };
         break;
     case Kind::Quit:
         break;
     }
 
-    m_worker->post([session = m_session, link = m_link, job = m_job, timeout = m_requestTimeout, operation] {
-        session->beginJob(job, timeout);
-        link->state(5);
+    m_worker->post([session = m_session, link = m_link, job = m_job, workerJob = m_workerJob,
+                    timeout = m_requestTimeout, operation, server, base = m_currentDirectory,
+                    cdup = command.kind == Kind::Cdup] {
+        workerJob->store(job);
         Result result;
-        result.outcome = operation(*session, &result.listing);
+        result.job = job;
+        QString directory = base;
+        if (server) {
+            // The login and its command are one job: nothing waits for the login on its own.
+            session->beginJob(job, server->timeoutSeconds);
+            link->state(job, 1);
+            result.login = session->login(*server);
+            if (!result.login.outcome.ok) {
+                result.loginFailed = true;
+                result.outcome = result.login.outcome;
+                result.finalState = kDisconnectedState;
+                link->post([result](Inet& inet) { inet.finish(result); });
+                return;
+            }
+            result.loggedIn = true;
+            if (directory.isEmpty())
+                directory = result.login.entryPath;
+        }
+        session->beginJob(job, timeout);
+        link->state(job, 5);
+        result.outcome = operation(*session, directory, &result.listing);
         if (result.outcome.ok)
-            link->state(8);
+            link->state(job, 8);
+        if (result.outcome.ok && cdup)
+            result.movedTo = RemotePath::resolve(directory, QStringLiteral(".."));
         result.finalState = result.outcome.ok          ? kFinishedState
                             : result.outcome.cancelled ? kDisconnectedState
                                                        : kErrorState;
@@ -270,7 +294,18 @@ void Inet::run(const FtpCommand& command) {
 }
 
 void Inet::finish(const Result& result) {
+    // The late end of a job that was cancelled: the control has moved on.
+    if (result.job != m_job || !m_executing)
+        return;
     const FtpSession::Outcome& outcome = result.outcome;
+    if (result.loggedIn) {
+        m_loggedIn = true;
+        if (m_currentDirectory.isEmpty())
+            m_currentDirectory = result.login.entryPath;
+    }
+    m_connectFailed = result.loginFailed;
+    if (result.movedTo)
+        m_currentDirectory = *result.movedTo;
     m_responseCode = outcome.code;
     m_responseInfo = outcome.info;
     m_listing = result.listing;
@@ -297,6 +332,16 @@ QString Inet::GetChunk(int maxChars) {
 }
 
 void Inet::Cancel() {
-    if (m_executing)
-        m_session->cancel(m_job);
+    if (!m_executing)
+        return;
+    // The control is free at once; the worker stops the job in the background and drops its
+    // late states and result.
+    m_session->cancel(m_job);
+    m_executing = false;
+    m_loggedIn = false;
+    m_listing.clear();
+    m_listingRead = 0;
+    m_responseCode = 0;
+    m_responseInfo = QStringLiteral("Cancelled");
+    Q_EMIT StateChanged(kDisconnectedState);
 }

@@ -1,18 +1,22 @@
 #pragma once
 
 #include "remote/FtpCommand.h"
+#include "remote/FtpSession.h"
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <optional>
 
-class FtpSession;
+class OperationSlot;
 class JobThread;
 class InetLink;
 
-// The FTP transfer control. Commands run on a worker thread: Execute returns at once (after waiting
-// for the login when no session exists), StillExecuting stays true until the command has completed,
-// failed or been cancelled, and the states reach the owner's thread as StateChanged.
+// The FTP transfer control. Commands run on a worker thread: Execute returns at once (a login that
+// is needed first runs in the same job), StillExecuting stays true until the command has completed
+// or failed, or until Cancel, and the states reach the owner's thread as StateChanged. Operations
+// on the control (see remote/InetOperation.h) take its slot, so that only one runs at a time.
 //
 // States: 1 resolving host, 2 host found, 3 connecting, 4 connected, 5 request sent, 7 receiving
 // response, 8 response received, 12 command completed, 11 error (see ResponseCode and ResponseInfo),
@@ -43,14 +47,21 @@ public:
     void setProtocol(int protocol) { m_protocol = protocol; }
 
     // Errors: 35755 no RemoteHost, 35764 still executing, 5 a bad command or an argument holding a
-    // control character (nothing is sent), 35754 the connect or login failed.
+    // control character (nothing is sent), 35754 an address that is not valid. A connect or login
+    // that fails later ends the command with state 10 and ConnectFailed().
     void Execute(const FtpCommand& command);
     void Execute(const QString& text);
     bool StillExecuting() const { return m_executing; }
     // The next piece of the last listing, at most maxChars characters; "" at its end.
     QString GetChunk(int maxChars);
-    // Stops the running command; the next command logs in again.
+    // Stops the running command at once (state 10); the next command logs in again. Does nothing
+    // when no command runs: "QUIT" closes an idle session.
     void Cancel();
+    // The last command ended because the connect or the login failed.
+    bool ConnectFailed() const { return m_connectFailed; }
+
+    // The slot of the operations on this control: one at a time.
+    OperationSlot& operations() const { return *m_operations; }
     int ResponseCode() const { return m_responseCode; }
     QString ResponseInfo() const { return m_responseInfo; }
 
@@ -65,8 +76,9 @@ private:
     friend class InetLink;
 
     void forgetSession();
-    void logIn();
-    void run(const FtpCommand& command);
+    void startJob();
+    FtpSession::Server loginServer();
+    void run(const FtpCommand& command, const std::optional<FtpSession::Server>& server);
     void finish(const Result& result);
 
     QString m_remoteHost;
@@ -79,15 +91,17 @@ private:
 
     bool m_executing = false;
     bool m_loggedIn = false;
-    bool m_mlsd = false;
-    bool m_loginPending = false;
+    bool m_connectFailed = false;
     quint64 m_job = 0;
+    // The job the worker runs now, for the states the session reports from inside it.
+    std::shared_ptr<std::atomic<quint64>> m_workerJob = std::make_shared<std::atomic<quint64>>(0);
     QString m_currentDirectory;
     int m_responseCode = 0;
     QString m_responseInfo;
     QString m_listing;
     qsizetype m_listingRead = 0;
 
+    OperationSlot* m_operations;
     std::shared_ptr<InetLink> m_link;
     std::shared_ptr<FtpSession> m_session;
     std::unique_ptr<JobThread> m_worker;

@@ -359,6 +359,9 @@ private Q_SLOTS:
         dialogs.answer(MsgAnswer::Ok);
         dialogs.answer(MsgAnswer::Ok);
         dropFiles(*w, {one, two});
+        // The upload starts once the drop has returned.
+        QTRY_COMPARE(dialogs.pendingAnswers(), 0);
+        QTRY_COMPARE(listed(*w).size(), 3);
         QCOMPARE(dialogs.messageTexts(),
                  (QStringList{QStringLiteral("PUT ") + one + QStringLiteral(" photos/My_Photo_1.jpg"),
                               QStringLiteral("PUT ") + two + QStringLiteral(" photos/second.gif")}));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/Database.h"
+#include "database/Database.h"
 #include "profiles/ProfileStore.h"
 
 #include <QFile>

@@ -529,6 +529,8 @@ private Q_SLOTS:
     void connectWithEmptyPasswordUsesDefaultPassword() {
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
         server->writeFile(QStringLiteral("start/photo.jpg"), QByteArray(64, 'x'));
+        // The default password goes to the default server only.
+        Settings::Keys::DefServer.write(server->address());
         Settings::Keys::DefPass.write(protectSecret(server->password()));
         ProfileFixtures::add(QStringLiteral("Local"), server->address(), server->user(), QString(),
                              QStringLiteral("start"));
@@ -555,6 +557,33 @@ private Q_SLOTS:
         QCOMPARE(main.txtDir->text(), QStringLiteral("start"));
         QCOMPARE(main.LV->topLevelItemCount(), 1);
         QTRY_VERIFY(main.findChildren<frmQuickConnect*>().isEmpty()); // unloaded after the connect
+    }
+
+    void anUnreadablePasswordHidesNoProfile() {
+        // Sealed under a key this user no longer has (the key file was replaced, say).
+        ProfileFixtures::addRaw({QStringLiteral("me"),
+                                 QStringLiteral("enc1:") + QString(120, QLatin1Char('A')),
+                                 QStringLiteral("old.example"), QString(), QStringLiteral("Broken")});
+        ProfileFixtures::add(QStringLiteral("Good"), QStringLiteral("good.example"), QStringLiteral("you"),
+                             QStringLiteral("pw"), QString());
+        ScriptedDialogs dialogs;
+        RecordingLink link;
+        frmQuickConnect w(link);
+        w.show();
+        QCOMPARE(items(w.cboProfiles), (QStringList{"#1 Broken", "#2 Good"}));
+        choose(w, QStringLiteral("#1 Broken"));
+        QCOMPARE(w.txtDefFTPSer->text(), QStringLiteral("old.example"));
+        QVERIFY(w.txtPass->password().isEmpty());
+        // Connecting says once that the password must be typed again, and connects nowhere.
+        dialogs.answer(MsgAnswer::Ok);
+        QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+        QVERIFY(link.calls.isEmpty());
+        QVERIFY(dialogs.last().text.contains(QStringLiteral("Type the password again")));
+        QTest::keyClicks(w.txtPass, QStringLiteral("typed"));
+        QTest::mouseClick(w.cmdConnect, Qt::LeftButton);
+        QCOMPARE(link.calls.size(), 1);
+        QCOMPARE(link.calls.front().pass, QStringLiteral("typed"));
+        QCOMPARE(dialogs.prompts().size(), 1);
     }
 
     void theDemoProfileIsSavedOnceAndThenUpdated() {

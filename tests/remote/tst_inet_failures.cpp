@@ -4,6 +4,7 @@
 #include "Sandbox.h"
 #include "platform/AppError.h"
 #include "platform/Wait.h"
+#include "remote/InetOperation.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,14 +83,15 @@ void InetFailuresTest::stillExecuting() {
         if (state == 1)
             refusedDuringLogin << errorNumberOf([&] { inet.Execute(FtpCommand::list()); });
     });
+    // The login runs with its command as one job: Execute returns at once.
     inet.Execute(FtpCommand::list());
-    QCOMPARE(refusedDuringLogin, QList<int>({ErrorNumber::StillExecuting}));
     QVERIFY(inet.StillExecuting());
     QString description;
     QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::remove("a.txt")); }, &description),
              ErrorNumber::StillExecuting);
     QCOMPARE(description, QStringLiteral("Still executing last request"));
     Wait::whileTrue([&] { return inet.StillExecuting(); });
+    QCOMPARE(refusedDuringLogin, QList<int>({ErrorNumber::StillExecuting}));
     QCOMPARE(runner.states().last(), 12);
     QCOMPARE(inet.GetChunk(1000), QStringLiteral("a.txt\r\n"));
     QVERIFY(QFile::exists(server->path("a.txt")));
@@ -138,8 +140,13 @@ void InetFailuresTest::cannotConnect() {
         inet.setRemoteHost(QStringLiteral("127.0.0.1:notaport"));
     }
 
-    QCOMPARE(errorNumberOf([&] { inet.Execute(FtpCommand::list()); }), ErrorNumber::CannotConnect);
+    QCOMPARE(errorNumberOf([&] {
+                 InetOperation operation(inet);
+                 operation.run(FtpCommand::list());
+             }),
+             ErrorNumber::CannotConnect);
     QVERIFY(!inet.StillExecuting());
+    QVERIFY(!inet.operations().busy());
     if (fault != QLatin1String("address"))
         QCOMPARE(runner.states().last(), 10);
     QVERIFY(!inet.ResponseInfo().contains(secret));
@@ -246,7 +253,8 @@ void InetFailuresTest::cancelStopsAThrottledDownload() {
     QTRY_VERIFY_WITH_TIMEOUT(!inet.StillExecuting(), 5000);
     QCOMPARE(runner.states().last(), 10);
     QCOMPARE(contentsOf(target), QByteArray("keep me"));
-    QCOMPARE(stagingFiles(), QStringList());
+    // The worker drops its staging file as the cancelled transfer ends.
+    QTRY_COMPARE(stagingFiles(), QStringList());
 
     // The next command logs in again and is not stopped by the earlier cancel.
     runner.clearStates();

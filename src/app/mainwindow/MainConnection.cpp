@@ -4,10 +4,12 @@
 #include "app/mainwindow/ConnectionIndicator.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
+#include "platform/OptionValues.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
 #include "remote/Inet.h"
+#include "remote/InetOperation.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,25 +21,6 @@ const QString kModule = QStringLiteral("frmMain");
 constexpr int kConnectTimeout = 60;
 constexpr int kNotReported = 87;
 } // namespace
-
-QString frmMain::supportEmail() const {
-    return Settings::read(Settings::ProgramSettings, QStringLiteral("SupportEmail"),
-                          QStringLiteral("support@corvala.invalid"));
-}
-
-void frmMain::waitForInet() {
-    Wait::whileTrue([this] { return m_inet->StillExecuting(); });
-}
-
-QString frmMain::fetchListing() {
-    waitForInet();
-    // The whole listing, however long: pieces until an empty one.
-    QString listing;
-    for (QString piece = m_inet->GetChunk(10000000); !piece.isEmpty(); piece = m_inet->GetChunk(10000000))
-        listing += piece;
-    waitForInet();
-    return listing;
-}
 
 void frmMain::CheckForDefaultConnect() {
     guarded(kModule, QStringLiteral("CheckForDefaultConnect"), [this] {
@@ -55,32 +38,38 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
                            QString& useDefault) {
     try {
         setCursor(Qt::WaitCursor);
+        // Refused while another operation uses the control, before anything on it changes.
+        InetOperation operation(*m_inet);
+        // The default server's login and password go to the default server only.
+        const QString defaultServer = Settings::Keys::DefServer.read();
+        const bool toDefaultServer =
+            remHost.isEmpty() || remHost.compare(defaultServer, Qt::CaseInsensitive) == 0;
         if (remHost.isEmpty())
-            remHost = Settings::Keys::DefServer.read();
-        if (logId.isEmpty())
+            remHost = defaultServer;
+        if (logId.isEmpty() && toDefaultServer)
             logId = Settings::Keys::DefLogin.read();
-        if (pass.isEmpty())
+        if (pass.isEmpty() && toDefaultServer)
             pass = unprotectSecret(Settings::Keys::DefPass.read());
         if (useDefault.compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0)
             initDir = Settings::Keys::DefInitDir.read();
 
         // The port of the settings, unless the address carries its own.
-        bool portOk = false;
-        const int port = Settings::Keys::DefRemPort.read().trimmed().toInt(&portOk);
         m_inet->setAccessType(1);
         m_inet->setRequestTimeout(kConnectTimeout);
-        m_inet->setRemotePort(portOk && port > 0 && port <= 65535 ? port : 21);
+        m_inet->setRemotePort(OptionValues::storedPort());
         m_inet->setProtocol(2);
         m_inet->setRemoteHost(remHost);
         m_inet->setUserName(logId);
         m_inet->setPassword(pass);
 
-        m_inet->Execute(FtpCommand::list(initDir));
-        waitForInet();
+        operation.run(FtpCommand::list(initDir));
         txtDir->setText(initDir);
-        QString listing = fetchListing();
+        QString listing = operation.fetchListing();
         DoLV(listing);
         lblServer->setText(QStringLiteral("Server = ") + remHost);
+    } catch (const OperationCancelled&) {
+        // A disconnect, a newer connect or the end of the program took over: nothing to show.
+        setCursor(Qt::ArrowCursor);
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         setCursor(Qt::ArrowCursor);
@@ -95,7 +84,7 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
             msgBox(
                 error.description() +
                 QStringLiteral(" in DoHeaderGrab, main form, write this information down and email me at ") +
-                supportEmail() + QStringLiteral(" and I will fix ti for you."));
+                OptionValues::supportEmail() + QStringLiteral(" and I will fix ti for you."));
         }
     }
 }

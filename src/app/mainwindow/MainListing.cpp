@@ -1,12 +1,13 @@
 // The remote list: filling it from a listing, and moving through the server's directories.
 #include "app/mainwindow/frmMain.h"
 
-#include "app/mainwindow/RemoteListing.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
+#include "platform/OptionValues.h"
 #include "platform/TempDirectory.h"
-#include "platform/Wait.h"
 #include "remote/Inet.h"
+#include "remote/InetOperation.h"
+#include "remote/RemoteListing.h"
 #include "remote/RemotePath.h"
 
 #include <QFile>
@@ -44,28 +45,30 @@ void frmMain::DoLV(QString& text) {
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         if (error.number() != kSkipped)
-            reportListError(error, QStringLiteral("DoLV"), supportEmail());
+            reportListError(error, QStringLiteral("DoLV"), OptionValues::supportEmail());
     }
 }
 
-void frmMain::listDirectory(const QString& path) {
-    m_inet->Execute(FtpCommand::list(path));
-    QString listing = fetchListing();
+void frmMain::listDirectory(InetOperation& operation, const QString& path) {
+    QString listing = operation.list(path);
     DoLV(listing);
 }
 
 void frmMain::openEntry(const QString& entry) {
     try {
+        InetOperation operation(*m_inet);
         setCursor(Qt::WaitCursor);
-        Wait::letEventsRun();
+        operation.letEventsRun();
         QFile::remove(gTempDir + QStringLiteral("temp.jpg"));
         QFile::remove(gTempDir + QStringLiteral("temp.txt"));
         if (entry.endsWith(QLatin1Char('/')))
-            enterDirectory(entry);
+            enterDirectory(operation, entry);
         else
-            showRemoteFile(entry);
+            showRemoteFile(operation, entry);
         setCursor(Qt::ArrowCursor);
         sbPanel1->setText(QStringLiteral("Idle"));
+    } catch (const OperationCancelled&) {
+        setCursor(Qt::ArrowCursor);
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         msgBox(QStringLiteral("Error ") + QString::number(error.number()) + QLatin1Char(' ') +
@@ -74,35 +77,34 @@ void frmMain::openEntry(const QString& entry) {
     }
 }
 
-void frmMain::enterDirectory(const QString& entry) {
+void frmMain::enterDirectory(InetOperation& operation, const QString& entry) {
     if (entry.startsWith(QStringLiteral("../")) || entry.startsWith(QStringLiteral("./")))
         txtDir->clear();
     const QString path = RemotePath::join(txtDir->text(), entry);
-    m_inet->Execute(FtpCommand::list(path));
+    operation.run(FtpCommand::list(path));
     txtDir->setText(path);
-    QString listing = fetchListing();
+    QString listing = operation.fetchListing();
     DoLV(listing);
 }
 
 void frmMain::DoChangeDirUP() {
     try {
+        InetOperation operation(*m_inet);
         // The directory box holds a path relative to the session's directory. Moving the session
         // up as well would make that path point elsewhere whenever the login directory is not the
         // server's root, so the session itself moves up only from the top of the box's path.
-        if (txtDir->text().isEmpty()) {
-            m_inet->Execute(FtpCommand::cdup());
-            waitForInet();
-        }
+        if (txtDir->text().isEmpty())
+            operation.run(FtpCommand::cdup());
         const QString parent = RemotePath::parent(txtDir->text());
-        m_inet->Execute(FtpCommand::list(parent));
-        waitForInet();
+        operation.run(FtpCommand::list(parent));
         txtDir->setText(parent);
         // Read whole: a long directory is never cut after "Up".
-        QString listing = fetchListing();
+        QString listing = operation.fetchListing();
         DoLV(listing);
+    } catch (const OperationCancelled&) {
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         if (error.number() != kSkipped)
-            reportListError(error, QStringLiteral("DoChangeDirUP"), supportEmail());
+            reportListError(error, QStringLiteral("DoChangeDirUP"), OptionValues::supportEmail());
     }
 }

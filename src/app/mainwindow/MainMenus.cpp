@@ -175,6 +175,8 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
     } else if (k == QLatin1String("connect")) {
         lblServer->clear();
         LV->clear();
+        // The connect in progress ends here; its later steps never touch the window.
+        m_inet->operations().cancel();
         m_inet->Cancel();
         m_profileWindows->showQuickConnect(true);
     } else if (k == QLatin1String("del")) {

@@ -1,16 +1,18 @@
 // Changes to the server from the main window: delete the selected entry, upload dropped files.
 #include "app/mainwindow/frmMain.h"
 
-#include "app/mainwindow/RemoteListing.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "remote/Inet.h"
+#include "remote/InetOperation.h"
+#include "remote/RemoteListing.h"
 #include "remote/RemotePath.h"
 
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -24,27 +26,28 @@ void frmMain::DoDeleteFile() {
         if (!selected)
             return;
         const QString entry = selected->text(0);
+        // Refused while another operation runs, before the question.
+        InetOperation operation(*m_inet);
         if (msgBox(QStringLiteral("Are you sure you want to delete ") + entry + QLatin1Char('?'),
                    MsgButtons::YesNo, MsgIcon::Question,
                    QStringLiteral("Please confirm ...")) != MsgAnswer::Yes)
             return;
-        m_inet->Execute(FtpCommand::remove(RemotePath::join(txtDir->text(), entry)));
-        waitForInet();
-        listDirectory(txtDir->text());
+        operation.run(FtpCommand::remove(RemotePath::join(txtDir->text(), entry)));
+        listDirectory(operation, txtDir->text());
     });
 }
 
 void frmMain::uploadDroppedFiles(const QStringList& localPaths) {
     guarded(kModule, QStringLiteral("LV_OLEDragDrop"), [this, &localPaths] {
+        InetOperation operation(*m_inet);
         for (const QString& path : localPaths) {
             sbPanel1->setText(QStringLiteral("Sending:\r\n") + path);
             const QString remote = RemotePath::join(txtDir->text(), uploadName(path));
             setCursor(Qt::WaitCursor);
-            m_inet->Execute(FtpCommand::put(path, remote));
-            waitForInet();
+            operation.run(FtpCommand::put(path, remote));
             msgBox(QStringLiteral("PUT ") + path + QLatin1Char(' ') + remote);
         }
-        listDirectory(txtDir->text());
+        listDirectory(operation, txtDir->text());
     });
 }
 
@@ -66,7 +69,8 @@ bool frmMain::handleListDrop(QEvent* event) {
             }
         }
         drop->acceptProposedAction();
-        uploadDroppedFiles(files);
+        // The upload runs after the drop has returned, so the other program's drag ends at once.
+        QTimer::singleShot(0, this, [this, files] { uploadDroppedFiles(files); });
         return true;
     }
     default:

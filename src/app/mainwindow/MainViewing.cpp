@@ -1,12 +1,13 @@
 // The viewing area: photos with their scroll bars, text, and HTML as a web page.
 #include "app/mainwindow/frmMain.h"
 
-#include "app/mainwindow/RemoteListing.h"
 #include "platform/AppError.h"
 #include "platform/ErrorReport.h"
 #include "platform/TempDirectory.h"
 #include "platform/Twips.h"
 #include "remote/Inet.h"
+#include "remote/InetOperation.h"
+#include "remote/RemoteListing.h"
 #include "remote/RemotePath.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QString readText(const QString& path) {
 }
 } // namespace
 
-void frmMain::showRemoteFile(const QString& entry) {
+void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
     const RemoteFileKind kind = remoteFileKind(entry);
     if (kind == RemoteFileKind::None)
         return;
@@ -45,8 +46,7 @@ void frmMain::showRemoteFile(const QString& entry) {
                            static_cast<QWidget*>(cmdFiller)})
             w->show();
         const QString local = gTempDir + QStringLiteral("temp.jpg");
-        m_inet->Execute(FtpCommand::get(remote, local));
-        waitForInet();
+        operation.run(FtpCommand::get(remote, local));
         showPhoto(local, entry);
         setWindowTitle(QStringLiteral("Corvala - Viewing ") + entry);
         return;
@@ -57,8 +57,7 @@ void frmMain::showRemoteFile(const QString& entry) {
          {pic1, static_cast<QWidget*>(scrb), static_cast<QWidget*>(scrbV), static_cast<QWidget*>(cmdFiller)})
         w->hide();
     const QString local = gTempDir + QStringLiteral("temp.txt");
-    m_inet->Execute(FtpCommand::get(remote, local));
-    waitForInet();
+    operation.run(FtpCommand::get(remote, local));
     rtf->setPlainText(readText(local));
     setWindowTitle(QStringLiteral("Picture Viewer - Viewing ") + entry);
     if (wb->isVisible())

@@ -5,6 +5,8 @@
 #include "app/mainwindow/MainCaption.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
+#include "platform/Operation.h"
+#include "platform/OptionValues.h"
 #include "platform/Settings.h"
 #include "platform/SystemUtils.h"
 #include "platform/TempDirectory.h"
@@ -191,7 +193,7 @@ void frmMain::formLoad() {
             Settings::ProgramSettings, Settings::Keys::AhowReportDef.name, QStringLiteral("Yes")));
 
         m_inet->setRequestTimeout(readInteger(Settings::Keys::DefTimeOut));
-        m_inet->setRemotePort(readInteger(Settings::Keys::DefRemPort));
+        m_inet->setRemotePort(OptionValues::storedPort());
 
         runLayoutPass();
         setWindowTitle(mainCaption());
@@ -296,6 +298,14 @@ void frmMain::setIndicator(Indicator look) {
 void frmMain::runClosingSteps() {
     if (m_closing)
         return;
+    m_closing = true;
+    // Whatever runs is cancelled; the steps run once every operation has unwound, so that no
+    // window goes away under a frame that still uses it.
+    OperationSlot::cancelAll();
+    OperationSlot::whenAllIdle(this, [this] { closeWhenIdle(); });
+}
+
+void frmMain::closeWhenIdle() {
     // Each step ignores "no server" (35755); any other error is reported and ends the steps.
     auto step = [](const char* procedure, auto&& body) {
         try {
@@ -321,14 +331,11 @@ void frmMain::runClosingSteps() {
             Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainwidth"),
                                   windowWidthTwips());
             Settings::writeNumber(Settings::ProgramSettings, QStringLiteral("frmmainLVWidth"), m_lvWidth);
-        }))
+        })) {
+        m_closing = false;
         return;
-    if (!step("Form_Unload", [this] {
-            m_inet->Cancel();
-            Wait::whileTrue([this] { return m_inet->StillExecuting(); });
-        }))
-        return;
-    m_closing = true;
+    }
+    m_inet->Cancel();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window->isWindow()) {
             allowClose(window);
@@ -343,10 +350,15 @@ void frmMain::runClosingSteps() {
 }
 
 void frmMain::disconnectFromServer() {
-    m_inet->Cancel();
-    Wait::whileTrue([this] { return m_inet->StillExecuting(); });
-    LV->clear();
-    setIndicator(Indicator::NotConnected);
+    guarded(kModule, QStringLiteral("tbToolBar_ButtonClick"), [this] {
+        m_inet->operations().cancel();
+        m_inet->Cancel();
+        // Closes an idle session too: the next command logs in again.
+        if (!m_inet->RemoteHost().isEmpty())
+            m_inet->Execute(FtpCommand::quit());
+        LV->clear();
+        setIndicator(Indicator::NotConnected);
+    });
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 class ConnectionIndicator;
 class FormArea;
 class Inet;
+class InetOperation;
 class LocalPhotos;
 class ProfileWindows;
 class QAction;
@@ -149,17 +150,16 @@ private:
     void updatePointerOverViews();
     void disconnectFromServer();
     void onStateChanged(int state);
-    void waitForInet();
-    // The whole listing of the last list command, after waiting for it.
-    QString fetchListing();
-    void listDirectory(const QString& path);
-    void enterDirectory(const QString& entry);
-    void showRemoteFile(const QString& entry);
+    // Lists the path and fills the list from the listing.
+    void listDirectory(InetOperation& operation, const QString& path);
+    void enterDirectory(InetOperation& operation, const QString& entry);
+    void showRemoteFile(InetOperation& operation, const QString& entry);
+    // The closing steps proper, once no operation is left on the stack.
+    void closeWhenIdle();
     void showPhoto(const QString& path, const QString& entry);
     void cmdChangeViewClick();
     void cmdFillerClick();
     bool handleListDrop(QEvent* event);
-    QString supportEmail() const;
 
     // The splitter between the list and the viewing area (mouse events of the form itself).
     void formMouseMove(double x, double y);

@@ -20,4 +20,11 @@ int toTimeout(const QString& text);
 // Raises "Type mismatch" (13) for a text that is not numeric and "Overflow" (6) out of range.
 int toPort(const QString& text);
 
+// The port for servers whose address names none, as stored (`DefRemPort`): a stored text that is
+// not a port number reads as 21, so that no window fails to load over it.
+int storedPort();
+
+// The support address shown in the program's error messages (`SupportEmail`).
+QString supportEmail();
+
 } // namespace OptionValues

@@ -1,8 +1,8 @@
-#include "profiles/Recordset.h"
+#include "database/Recordset.h"
 
-#include "profiles/DatabaseConnection.h"
-#include "profiles/DatabaseErrors.h"
-#include "profiles/DialectTranslation.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseErrors.h"
+#include "database/DialectTranslation.h"
 
 #include <QSqlRecord>
 

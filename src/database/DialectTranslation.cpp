@@ -1,6 +1,6 @@
-#include "profiles/DialectTranslation.h"
+#include "database/DialectTranslation.h"
 
-#include "profiles/DatabaseErrors.h"
+#include "database/DatabaseErrors.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Sandbox.h"
-#include "profiles/DatabaseErrors.h"
-#include "profiles/DialectTranslation.h"
+#include "database/DatabaseErrors.h"
+#include "database/DialectTranslation.h"
 
 #include <QApplication>
 #include <QtTest>

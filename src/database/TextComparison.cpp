@@ -1,4 +1,4 @@
-#include "profiles/TextComparison.h"
+#include "database/TextComparison.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 #include "Sandbox.h"
-#include "app/mainwindow/RemoteListing.h"
+#include "remote/RemoteListing.h"
 
 #include <QApplication>
 #include <QTest>

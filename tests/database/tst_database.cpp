@@ -1,9 +1,10 @@
 #include "ErrorCapture.h"
 #include "Sandbox.h"
 #include "platform/Directories.h"
-#include "profiles/Database.h"
-#include "profiles/DatabaseErrors.h"
-#include "profiles/TableLayouts.h"
+#include "database/Database.h"
+#include "database/DatabaseErrors.h"
+#include "catalog/PhotologTable.h"
+#include "profiles/ProfileTable.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,7 +69,7 @@ void TestDatabase::createOpenAndClose() {
         QVERIFY(db.isOpen());
         QCOMPARE(db.path(), m_path);
         QVERIFY2(QFileInfo(m_path).size() > 0, "a created database is a real file at once");
-        db.execute(TableLayouts::CreateProfileTable);
+        db.execute(ProfileTable::Create);
         db.close();
         QVERIFY(!db.isOpen());
         db.close(); // harmless
@@ -104,7 +105,7 @@ void TestDatabase::openRefusesWhatIsNoDatabase() {
 
 void TestDatabase::handlesHaveTheirOwnConnections() {
     Database first = Database::create(m_path);
-    first.execute(TableLayouts::CreatePhotologTable);
+    first.execute(PhotologTable::Create);
     Database second = Database::open(m_path);
     QCOMPARE(QSqlDatabase::connectionNames().size(), 2);
     second.execute(QStringLiteral("INSERT INTO [photolog] VALUES (?, ?, ?)"),
@@ -121,7 +122,7 @@ void TestDatabase::handlesHaveTheirOwnConnections() {
 
 void TestDatabase::profileRowsReadByNameInAnyCase() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(ProfileTable::Create);
     db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [pass], [serverip], [initdir], [profname]) "
                               "VALUES (?, ?, ?, ?, ?)"),
                {QStringLiteral("me"), QStringLiteral("secret"), QStringLiteral("ftp.example.com"), QString(),
@@ -154,7 +155,7 @@ void TestDatabase::profileRowsReadByNameInAnyCase() {
 
 void TestDatabase::recordsetMoves() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreatePhotologTable);
+    db.execute(PhotologTable::Create);
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"),
                    {QString::fromLatin1(name)});
@@ -210,7 +211,7 @@ void TestDatabase::valuesRoundTripAndMatchExactly() {
     QFETCH(QString, value);
     QFETCH(QString, nearMiss);
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreatePhotologTable);
+    db.execute(PhotologTable::Create);
     const QString insert =
         QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) VALUES (?, ?, ?)");
     db.execute(insert, {value, value, value});
@@ -252,7 +253,7 @@ void TestDatabase::likePatternsFromTheProgram() {
     QFETCH(QString, pattern);
     QFETCH(QStringList, found);
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreatePhotologTable);
+    db.execute(PhotologTable::Create);
     for (const char* name : {"chief.jpg", "Pie_2.JPG", "100%.gif", "Bob's.jpg", "plain.gif"})
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::fromUtf8(name)});
 
@@ -274,9 +275,9 @@ void TestDatabase::comparisonsIgnoreCaseInEveryAlphabet_data() {
 void TestDatabase::comparisonsIgnoreCaseInEveryAlphabet() {
     QFETCH(bool, indexed);
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreatePhotologTable);
+    db.execute(PhotologTable::Create);
     if (indexed)
-        db.execute(TableLayouts::CreatePhotologIndex);
+        db.execute(PhotologTable::CreateIndex);
     for (const char* name : {"CHIEF.JPG", "Ärger.jpg", "ΣΟΦΙΑ.gif", "b.gif", "a.gif"})
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('Ftp.Example.COM', '/', ?)"),
                    {QString::fromUtf8(name)});
@@ -314,7 +315,7 @@ void TestDatabase::widthsAreEnforcedAndNothingIsWritten() {
     QFETCH(QString, column);
     QFETCH(int, width);
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(ProfileTable::Create);
     const QString insert = QStringLiteral("INSERT INTO [profile] ([%1]) VALUES (?)").arg(column);
 
     // Characters are counted, not bytes.
@@ -367,7 +368,7 @@ void TestDatabase::passHasNoLimit() {
 
 void TestDatabase::addNewAppendsOneRow() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreatePhotologTable);
+    db.execute(PhotologTable::Create);
     const QString lookup =
         QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?");
     const QVariantList key{QStringLiteral("images/old/"), QStringLiteral("it's.jpg"),
@@ -406,7 +407,7 @@ void TestDatabase::addNewAppendsOneRow() {
 
 void TestDatabase::deleteStarRemovesEveryMatchingRow() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(ProfileTable::Create);
     const QString insert = QStringLiteral("INSERT INTO [profile] ([serverip], [profname]) VALUES (?, ?)");
     db.execute(insert, {QStringLiteral("ftp.a.com"), QStringLiteral("one")});
     db.execute(insert, {QStringLiteral("FTP.A.COM"), QStringLiteral("two")});
@@ -427,7 +428,7 @@ void TestDatabase::engineErrorsAreClear() {
         int number;
         const char* inDescription;
     };
-    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(ProfileTable::Create);
     const Case cases[] = {
         {"SELECT * FROM [photolog]", DatabaseError::TableNotFound, "'photolog'"},
         {"CREATE TABLE [profile] ([a] TEXT(5))", DatabaseError::TableExists,
@@ -459,7 +460,7 @@ void TestDatabase::engineErrorsAreClear() {
 
 void TestDatabase::placeholdersMustMatchValues() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(ProfileTable::Create);
     const QString update = QStringLiteral("UPDATE [profile] SET [logid] = ? WHERE [profname] = ?");
     QString description;
     QCOMPARE(errorNumberOf([&] { db.execute(update, {QStringLiteral("x")}); }, &description),
@@ -470,7 +471,7 @@ void TestDatabase::placeholdersMustMatchValues() {
 
 void TestDatabase::dataBoundModelIsHeldToTheWidths() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreateProfileTable);
+    db.execute(ProfileTable::Create);
     db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [serverip]) VALUES ('me', 'host')"));
     {
         QSqlTableModel model(nullptr, db.connection());
@@ -489,7 +490,7 @@ void TestDatabase::dataBoundModelIsHeldToTheWidths() {
 
 void TestDatabase::openResultHoldsNoLock() {
     Database search = Database::create(m_path);
-    search.execute(TableLayouts::CreatePhotologTable);
+    search.execute(PhotologTable::Create);
     for (int i = 0; i < 3; ++i)
         search.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::number(i)});
     Recordset kept = search.openRecordset(QStringLiteral("SELECT * FROM [photolog]"));
@@ -503,7 +504,7 @@ void TestDatabase::openResultHoldsNoLock() {
 
 void TestDatabase::transactionCommitsOrRollsBack() {
     Database db = Database::create(m_path);
-    db.execute(TableLayouts::CreatePhotologTable);
+    db.execute(PhotologTable::Create);
     const QString insert = QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)");
     {
         DatabaseTransaction transaction(db);

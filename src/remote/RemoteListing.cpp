@@ -1,4 +1,4 @@
-#include "app/mainwindow/RemoteListing.h"
+#include "remote/RemoteListing.h"
 
 namespace {
 // Everything after the first "."; the whole name when there is none.

@@ -1,8 +1,8 @@
-#include "profiles/DatabaseConnection.h"
+#include "database/DatabaseConnection.h"
 
-#include "profiles/DatabaseErrors.h"
-#include "profiles/DialectTranslation.h"
-#include "profiles/TextComparison.h"
+#include "database/DatabaseErrors.h"
+#include "database/DialectTranslation.h"
+#include "database/TextComparison.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,8 +1,8 @@
-#include "profiles/Database.h"
+#include "database/Database.h"
 
-#include "profiles/DatabaseConnection.h"
-#include "profiles/DatabaseErrors.h"
-#include "profiles/DialectTranslation.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseErrors.h"
+#include "database/DialectTranslation.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "profiles/DatabaseErrors.h"
+#include "database/DatabaseErrors.h"
 
-#include "profiles/DialectTranslation.h"
+#include "database/DialectTranslation.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

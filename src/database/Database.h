@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/Recordset.h"
+#include "database/Recordset.h"
 
 #include <QSqlDatabase>
 #include <QString>

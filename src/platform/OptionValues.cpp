@@ -1,6 +1,7 @@
-#include "profiles/OptionValues.h"
+#include "platform/OptionValues.h"
 
 #include "platform/AppError.h"
+#include "platform/Settings.h"
 
 #include <QLocale>
 #include <cmath>
@@ -41,6 +42,19 @@ int toTimeout(const QString& text) {
 
 int toPort(const QString& text) {
     return toWhole(text, 1, 65535);
+}
+
+int storedPort() {
+    constexpr int kFtpPort = 21;
+    try {
+        return toPort(Settings::Keys::DefRemPort.read());
+    } catch (const AppError&) {
+        return kFtpPort;
+    }
+}
+
+QString supportEmail() {
+    return Settings::Keys::SupportEmail.read();
 }
 
 } // namespace OptionValues

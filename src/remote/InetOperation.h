@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Operation.h"
+#include "remote/FtpCommand.h"
+
+#include <QString>
+
+class Inet;
+
+// An operation of FTP commands on one control: refused while another operation uses the control
+// (35764), and cancelled with the control's command when the operation is cancelled.
+class InetOperation : public Operation {
+public:
+    explicit InetOperation(Inet& inet);
+
+    Inet& inet() const { return m_inet; }
+
+    // Executes the command and waits until it has ended. Raises 35754 when the connect or login
+    // failed; a server's refusal is left to the control's state 11 and ResponseCode.
+    void run(const FtpCommand& command);
+    // Lists the path and returns the whole listing, however long.
+    QString list(const QString& path);
+    // The whole listing of the last list command.
+    QString fetchListing();
+
+private:
+    Inet& m_inet;
+};
