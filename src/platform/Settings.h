@@ -57,9 +57,6 @@ inline const Key frmPCHei{ProgramSettings, QStringLiteral("frmPCHei"), QStringLi
 inline const Key frmPCLef{ProgramSettings, QStringLiteral("frmPCLef"), QStringLiteral("4425")};
 inline const Key frmPCDefSearch{ProgramSettings, QStringLiteral("frmPCDefSearch"),
                                 QStringLiteral("optExact")};
-// Configuration values of this installation.
-inline const Key SupportEmail{ProgramSettings, QStringLiteral("SupportEmail"),
-                              QStringLiteral("support@corvala.invalid")};
 inline const Key DefServer{DefaultSettings, QStringLiteral("DefServer"), {}};
 inline const Key DefLogin{DefaultSettings, QStringLiteral("DefLogin"), {}};
 inline const Key DefPass{DefaultSettings, QStringLiteral("DefPass"), {}}; // protected form

@@ -6,6 +6,7 @@
 #include "platform/Directories.h"
 #include "platform/ErrorReport.h"
 #include "platform/Launcher.h"
+#include "platform/OptionValues.h"
 #include "platform/Settings.h"
 
 #include <QUrl>
@@ -40,7 +41,7 @@ void HelpCommands::showContactInfo() {
         msgBox(appTitle() + QStringLiteral(" was written by ") + Settings::Keys::Author.read() +
                    QStringLiteral(".\n\nWeb site: ") + Settings::Keys::WebSite.read() +
                    QStringLiteral("\nQuestions, help and suggestions: ") +
-                   Settings::Keys::SupportEmail.read(),
+                   OptionValues::supportEmail(),
                MsgButtons::Ok, MsgIcon::Information, QString(), m_owner);
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FormControls.h"
 #include "platform/Launcher.h"
+#include "platform/OptionValues.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
@@ -76,7 +77,7 @@ void frmAbout::createControls() {
                        "server, transfer files, catalogue every photo on the server and find it again "
                        "later, and view the photos on your own disk. Questions and suggestions are "
                        "welcome by e-mail at ") +
-            Settings::Keys::SupportEmail.read() + QStringLiteral("; news and updates are at ") +
+            OptionValues::supportEmail() + QStringLiteral("; news and updates are at ") +
             Settings::Keys::WebSite.read() + QLatin1Char('.'));
     lblDisclaimer = plainLabel(this, "lblDisclaimer",
                                QStringLiteral("Notice: Corvala is commercial software, protected by "
