@@ -3,6 +3,7 @@
 #include "remote/FtpReplyLog.h"
 #include "remote/RemotePath.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
@@ -22,6 +23,10 @@ struct FtpSession::Request {
     Curl::StringList quotes;
     char error[CURL_ERROR_SIZE] = {};
     bool loggingIn = false;
+    // Progress of a transfer.
+    bool upload = false;
+    qint64 reportedDone = -1;
+    QElapsedTimer sinceReport;
 };
 
 namespace {
@@ -112,6 +117,33 @@ int FtpSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void
         session.m_receivingReported = true;
         session.m_sink(request.loggingIn ? 4 : 7);
     }
+    return 0;
+}
+
+void FtpSession::watchProgress(Request& request, bool upload) {
+    if (!m_progress)
+        return;
+    request.upload = upload;
+    CURL* easy = request.easy.get();
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
+}
+
+int FtpSession::onProgress(void* userData, curl_off_t downloadTotal, curl_off_t downloaded,
+                           curl_off_t uploadTotal, curl_off_t uploaded) {
+    constexpr qint64 kReportInterval = 100; // ms: ten reports a second are plenty for a person
+    auto& request = *static_cast<Request*>(userData);
+    const qint64 done = request.upload ? uploaded : downloaded;
+    const qint64 total = request.upload ? uploadTotal : downloadTotal;
+    const bool complete = total > 0 && done >= total;
+    if (done == request.reportedDone)
+        return 0;
+    if (!complete && request.sinceReport.isValid() && request.sinceReport.elapsed() < kReportInterval)
+        return 0;
+    request.reportedDone = done;
+    request.sinceReport.start();
+    request.session.m_progress(done, total > 0 ? total : -1);
     return 0;
 }
 
@@ -366,6 +398,7 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
         configure(request, url(remote, false));
         curl_easy_setopt(request.easy.get(), CURLOPT_WRITEFUNCTION, &writeToFile);
         curl_easy_setopt(request.easy.get(), CURLOPT_WRITEDATA, &staging);
+        watchProgress(request, false);
         Outcome outcome = finish(request, perform(request));
         if (outcome.ok && !staging.commit())
             return localFailure(CURLE_WRITE_ERROR,
@@ -388,6 +421,7 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFromFile);
         curl_easy_setopt(easy, CURLOPT_READDATA, &source);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+        watchProgress(request, true);
         return finish(request, perform(request));
     });
 }

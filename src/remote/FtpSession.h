@@ -41,7 +41,12 @@ public:
     // Receives the states 2, 3, 4 of a login and 7 of a command, on the calling thread.
     using StateSink = std::function<void(int state)>;
 
+    // Receives the bytes moved so far and the file's size (-1 when unknown) during a transfer, at
+    // most ten times a second and once more when the whole file has moved, on the calling thread.
+    using ProgressSink = std::function<void(qint64 done, qint64 total)>;
+
     explicit FtpSession(StateSink sink);
+    void setProgressSink(ProgressSink sink) { m_progress = std::move(sink); }
     ~FtpSession(); // closes the connection
 
     FtpSession(const FtpSession&) = delete;
@@ -88,9 +93,13 @@ private:
     template <typename Attempt> Outcome withRetry(Attempt attempt);
 
     static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* request);
+    static int onProgress(void* request, curl_off_t downloadTotal, curl_off_t downloaded,
+                          curl_off_t uploadTotal, curl_off_t uploaded);
+    void watchProgress(Request& request, bool upload);
     static curl_socket_t onOpenSocket(void* request, curlsocktype purpose, curl_sockaddr* address);
 
     StateSink m_sink;
+    ProgressSink m_progress;
     Server m_server;
     std::mutex m_multiMutex; // guards m_multi against a concurrent wake-up
     Curl::Multi m_multi;

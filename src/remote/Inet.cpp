@@ -35,6 +35,14 @@ public:
         });
     }
 
+    // Progress of `job`; dropped like its states.
+    void progress(quint64 job, qint64 done, qint64 total) {
+        post([job, done, total](Inet& inet) {
+            if (job == inet.m_job && inet.m_executing)
+                Q_EMIT inet.Progress(done, total);
+        });
+    }
+
     void detach() {
         std::lock_guard lock(m_mutex);
         m_owner = nullptr;
@@ -93,7 +101,11 @@ Inet::Inet(QObject* parent)
     : QObject(parent), m_operations(new OperationSlot(this)), m_link(std::make_shared<InetLink>(this)),
       m_session(std::make_shared<FtpSession>(
           [link = m_link, job = m_workerJob](int state) { link->state(job->load(), state); })),
-      m_worker(std::make_unique<JobThread>()) {}
+      m_worker(std::make_unique<JobThread>()) {
+    m_session->setProgressSink([link = m_link, job = m_workerJob](qint64 done, qint64 total) {
+        link->progress(job->load(), done, total);
+    });
+}
 
 Inet::~Inet() {
     m_link->detach();

@@ -70,6 +70,9 @@ public:
 
 Q_SIGNALS:
     void StateChanged(int state);
+    // A transfer's bytes so far and the file's size (-1 when unknown), at most ten times a second;
+    // none arrive from a cancelled command.
+    void Progress(qint64 done, qint64 total);
 
 private:
     struct Result;

@@ -7,12 +7,12 @@ QString partAfterFirstDot(const QString& name) {
     return dot < 0 ? name : name.mid(dot + 1);
 }
 
-bool sameText(const QString& a, const char* b) {
-    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+bool sameText(const QString& a, const char* b, Qt::CaseSensitivity cs = Qt::CaseInsensitive) {
+    return a.compare(QLatin1String(b), cs) == 0;
 }
 } // namespace
 
-QString getico(const QString& name) {
+QString getico(const QString& name, Qt::CaseSensitivity kindCase) {
     if (name.isEmpty())
         return QStringLiteral("5");
     if (name.endsWith(QLatin1Char('/')))
@@ -20,9 +20,9 @@ QString getico(const QString& name) {
     if (!name.contains(QLatin1Char('.')))
         return QStringLiteral("unkn");
     const QString part = partAfterFirstDot(name);
-    if (sameText(part, "cgi"))
+    if (sameText(part, "cgi", kindCase))
         return QStringLiteral("cgi");
-    if (sameText(part, "htm") || sameText(part, "html"))
+    if (sameText(part, "htm", kindCase) || sameText(part, "html", kindCase))
         return QStringLiteral("ie");
     return QStringLiteral("unkn");
 }

@@ -6,8 +6,9 @@
 // Rules of the main window's remote list that need no window.
 
 // The list image key of an entry: "file" for a directory, "cgi", "ie" for htm/html, else "unkn";
-// "5" (no image) for an empty name.
-QString getico(const QString& name);
+// "5" (no image) for an empty name. The main window's list compares the kinds without regard to
+// case, the transfer window's exactly.
+QString getico(const QString& name, Qt::CaseSensitivity kindCase = Qt::CaseInsensitive);
 
 // A listing split into its directory lines and file lines, each in the order received. Lines end
 // with CR LF; a remainder without CR LF is not listed; empty lines are skipped.

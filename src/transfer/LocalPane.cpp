@@ -138,3 +138,7 @@ void LocalPane::directoryChanged() {
 QString LocalPane::moduleName() const {
     return m_list->window()->objectName();
 }
+
+QString LocalPane::directory() const {
+    return m_dirs->Path();
+}

@@ -38,6 +38,8 @@ public:
 
     // The small image of an entry: DirectoryImage for a directory, else FileImage.
     static int entryImage(const QTreeWidgetItem* item);
+    // The open directory.
+    QString directory() const;
     // The full path of an entry of the open directory.
     QString entryPath(const QTreeWidgetItem* item) const;
 

@@ -37,6 +37,15 @@ private Q_SLOTS:
         QCOMPARE(getico(name), key);
     }
 
+    // The transfer window's list compares the kinds exactly.
+    void imageKeysExactCase() {
+        QCOMPARE(getico("form.cgi", Qt::CaseSensitive), "cgi");
+        QCOMPARE(getico("index.html", Qt::CaseSensitive), "ie");
+        QCOMPARE(getico("FORM.CGI", Qt::CaseSensitive), "unkn");
+        QCOMPARE(getico("page.HTM", Qt::CaseSensitive), "unkn");
+        QCOMPARE(getico("Sub/", Qt::CaseSensitive), "file");
+    }
+
     void listingGroups_data() {
         QTest::addColumn<QString>("listing");
         QTest::addColumn<QStringList>("directories");

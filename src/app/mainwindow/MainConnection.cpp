@@ -5,9 +5,9 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/OptionValues.h"
-#include "platform/SecretProtection.h"
 #include "platform/Settings.h"
 #include "platform/Wait.h"
+#include "remote/ConnectReport.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
 
@@ -40,16 +40,7 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
         setCursor(Qt::WaitCursor);
         // Refused while another operation uses the control, before anything on it changes.
         InetOperation operation(*m_inet);
-        // The default server's login and password go to the default server only.
-        const QString defaultServer = Settings::Keys::DefServer.read();
-        const bool toDefaultServer =
-            remHost.isEmpty() || remHost.compare(defaultServer, Qt::CaseInsensitive) == 0;
-        if (remHost.isEmpty())
-            remHost = defaultServer;
-        if (logId.isEmpty() && toDefaultServer)
-            logId = Settings::Keys::DefLogin.read();
-        if (pass.isEmpty() && toDefaultServer)
-            pass = unprotectSecret(Settings::Keys::DefPass.read());
+        ConnectReport::fillFromDefaultServer(remHost, logId, pass);
         if (useDefault.compare(QStringLiteral("Yes"), Qt::CaseInsensitive) == 0)
             initDir = Settings::Keys::DefInitDir.read();
 
@@ -73,19 +64,7 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         setCursor(Qt::ArrowCursor);
-        if (error.number() == ErrorNumber::CannotConnect) {
-            msgBox(QStringLiteral("Unable to connect to remote server '") + remHost +
-                       QStringLiteral(
-                           "', make sure your user name and password are correct. If you are sure they "
-                           "are correct the server may be experiencing dificulties at this time. You "
-                           "might want to keep trying."),
-                   MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Unable to connect."));
-        } else {
-            msgBox(
-                error.description() +
-                QStringLiteral(" in DoHeaderGrab, main form, write this information down and email me at ") +
-                OptionValues::supportEmail() + QStringLiteral(" and I will fix ti for you."));
-        }
+        ConnectReport::report(error, remHost);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
 #include "remote/RemoteListing.h"
+#include "remote/RemoteNavigation.h"
 #include "remote/RemotePath.h"
 
 #include <QFile>
@@ -78,28 +79,16 @@ void frmMain::openEntry(const QString& entry) {
 }
 
 void frmMain::enterDirectory(InetOperation& operation, const QString& entry) {
-    if (entry.startsWith(QStringLiteral("../")) || entry.startsWith(QStringLiteral("./")))
-        txtDir->clear();
-    const QString path = RemotePath::join(txtDir->text(), entry);
-    operation.run(FtpCommand::list(path));
-    txtDir->setText(path);
-    QString listing = operation.fetchListing();
+    QString listing;
+    txtDir->setText(RemoteNavigation::enter(operation, txtDir->text(), entry, listing));
     DoLV(listing);
 }
 
 void frmMain::DoChangeDirUP() {
     try {
         InetOperation operation(*m_inet);
-        // The directory box holds a path relative to the session's directory. Moving the session
-        // up as well would make that path point elsewhere whenever the login directory is not the
-        // server's root, so the session itself moves up only from the top of the box's path.
-        if (txtDir->text().isEmpty())
-            operation.run(FtpCommand::cdup());
-        const QString parent = RemotePath::parent(txtDir->text());
-        operation.run(FtpCommand::list(parent));
-        txtDir->setText(parent);
-        // Read whole: a long directory is never cut after "Up".
-        QString listing = operation.fetchListing();
+        QString listing;
+        txtDir->setText(RemoteNavigation::up(operation, txtDir->text(), listing));
         DoLV(listing);
     } catch (const OperationCancelled&) {
     } catch (...) {

@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "profiles/ProfileWindows.h"
 #include "remote/Inet.h"
+#include "transfer/frmTransfer.h"
 #include "viewer/PicViewerLauncher.h"
 
 #include <QAction>
@@ -208,6 +209,10 @@ void frmMain::EnterFtpMode() {
                    MsgIcon::Information, QStringLiteral("Corvala"));
             return;
         }
-        // The transfer window comes with a later release of this window's neighbours.
+        m_transferWindow.get()->Form_Load();
     });
+}
+
+frmTransfer* frmMain::makeTransferWindow() {
+    return new frmTransfer(*this);
 }

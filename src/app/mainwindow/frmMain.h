@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/ImageList.h"
 #include "app/mainwindow/MainLayout.h"
+#include "platform/FormHolder.h"
 #include "remote/MainWindowLink.h"
 #include "viewer/CImageInfo.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 
 class ConnectionIndicator;
+class frmTransfer;
 class FormArea;
 class Inet;
 class InetOperation;
@@ -170,6 +172,8 @@ private:
     Inet* m_inet = nullptr;
     ProfileWindows* m_profileWindows = nullptr; // Quick Connect, Manage Profiles, Options
     LocalPhotos* m_localPhotos = nullptr;
+    frmTransfer* makeTransferWindow();
+    FormHolder<frmTransfer> m_transferWindow{[this] { return makeTransferWindow(); }};
     FormArea* m_area = nullptr;
     MainLayout m_layout;
     double m_lvWidth = 0;

@@ -1,0 +1,37 @@
+#include "remote/ConnectReport.h"
+
+#include "platform/AppError.h"
+#include "platform/Dialogs.h"
+#include "platform/OptionValues.h"
+#include "platform/SecretProtection.h"
+#include "platform/Settings.h"
+
+namespace ConnectReport {
+
+void fillFromDefaultServer(QString& host, QString& login, QString& pass) {
+    const QString defaultServer = Settings::Keys::DefServer.read();
+    const bool toDefaultServer = host.isEmpty() || host.compare(defaultServer, Qt::CaseInsensitive) == 0;
+    if (host.isEmpty())
+        host = defaultServer;
+    if (login.isEmpty() && toDefaultServer)
+        login = Settings::Keys::DefLogin.read();
+    if (pass.isEmpty() && toDefaultServer)
+        pass = unprotectSecret(Settings::Keys::DefPass.read());
+}
+
+void report(const AppError& error, const QString& host) {
+    if (error.number() == ErrorNumber::CannotConnect) {
+        msgBox(
+            QStringLiteral("Unable to connect to remote server '") + host +
+                QStringLiteral("', make sure your user name and password are correct. If you are sure they "
+                               "are correct the server may be experiencing dificulties at this time. You "
+                               "might want to keep trying."),
+            MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Unable to connect."));
+    } else {
+        msgBox(error.description() +
+               QStringLiteral(" in DoHeaderGrab, main form, write this information down and email me at ") +
+               OptionValues::supportEmail() + QStringLiteral(" and I will fix ti for you."));
+    }
+}
+
+} // namespace ConnectReport

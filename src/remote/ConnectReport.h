@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class AppError;
+
+// What a connect of either window shares: the default server's credentials and the failure report.
+namespace ConnectReport {
+
+// The default server's login and password go to the default server only: they fill an empty login
+// or password when the host is empty (and so becomes DefServer) or names DefServer.
+void fillFromDefaultServer(QString& host, QString& login, QString& pass);
+
+// "Unable to connect." for a failed login (35754), else the report naming DoHeaderGrab.
+void report(const AppError& error, const QString& host);
+
+} // namespace ConnectReport

@@ -1,0 +1,120 @@
+#include "transfer/ProgressPanel.h"
+
+#include "platform/AnimationPlayer.h"
+#include "platform/Directories.h"
+#include "platform/FormControls.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+struct Clip {
+    const char* kind;
+    const char* file;
+};
+constexpr Clip kClips[] = {
+    {"Sending", "FileCopy.avi"}, {"Download", "download.avi"}, {"Delete", "FileDel.avi"}};
+
+QString byteText(qint64 bytes) {
+    if (bytes < 10'000)
+        return QString::number(bytes) + QStringLiteral(" bytes");
+    if (bytes < 10'000'000)
+        return QString::number(bytes / 1000) + QStringLiteral(" KB");
+    return QString::number(bytes / 1'000'000) + QStringLiteral(" MB");
+}
+
+QString durationText(qint64 seconds) {
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
+    named(this, "picXfer");
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(0, 0, 128));
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    setFrameShape(QFrame::Box);
+    // Designed 5235 x 1905; the progress line and bar below the step make it a little taller.
+    placeTwips(this, 1800, 2985, 5235, 2385);
+
+    ani = named(new AnimationPlayer(this), "ani");
+    placeTwips(ani, 45, 525, 5085, 870);
+    lblXfer = named(new QLabel(this), "lblXfer");
+    QFont bold = lblXfer->font();
+    bold.setBold(true);
+    lblXfer->setFont(bold);
+    placeTwips(lblXfer, 210, 210, 4900, 285);
+    lblServStat = named(new QLabel(this), "lblServStat");
+    placeTwips(lblServStat, 45, 1500, 3900, 285);
+    cmdXferCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "cmdXferCancel");
+    placeTwips(cmdXferCancel, 4020, 1515, 1110, 285);
+    barXfer = named(new QProgressBar(this), "barXfer");
+    placeTwips(barXfer, 45, 1860, 5085, 195);
+    barXfer->setTextVisible(false);
+    lblXferBytes = named(new QLabel(this), "lblXferBytes");
+    placeTwips(lblXferBytes, 45, 2085, 5085, 255);
+    connect(cmdXferCancel, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
+    hide();
+}
+
+void ProgressPanel::ShowStart(const QString& kind) {
+    show();
+    raise();
+    clearFileProgress();
+    for (const Clip& clip : kClips) {
+        if (kind != QLatin1String(clip.kind))
+            continue;
+        try {
+            ani->Open(Directories::resourceFile(QLatin1String(clip.file)));
+            m_clip = QLatin1String(clip.file);
+        } catch (...) {
+            m_clip.clear();
+        }
+    }
+    ani->Play();
+}
+
+void ProgressPanel::ShowStop() {
+    ani->Stop();
+    hide();
+}
+
+void ProgressPanel::setStep(const QString& text) {
+    lblXfer->setText(text);
+}
+
+void ProgressPanel::setServerState(const QString& text) {
+    lblServStat->setText(QStringLiteral("Status = ") + text);
+}
+
+void ProgressPanel::setFileProgress(int index, int count, qint64 done, qint64 total) {
+    if (done < m_lastDone || m_lastDone < 0)
+        m_clock.start();
+    m_lastDone = done;
+    const double seconds = m_clock.elapsed() / 1000.0;
+    const double speed = seconds > 0.2 ? done / seconds : 0;
+    QString text = byteText(done);
+    if (total >= 0)
+        text += QStringLiteral(" of ") + byteText(total);
+    if (speed > 0) {
+        text += QStringLiteral(", ") + byteText(qint64(speed)) + QStringLiteral("/s");
+        if (total > done)
+            text +=
+                QStringLiteral(", ") + durationText(qint64((total - done) / speed)) + QStringLiteral(" left");
+    }
+    text += QStringLiteral(", file %1 of %2").arg(index).arg(count);
+    lblXferBytes->setText(text);
+    barXfer->setRange(0, total > 0 ? 1000 : 0);
+    if (total > 0)
+        barXfer->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+}
+
+void ProgressPanel::clearFileProgress() {
+    m_lastDone = -1;
+    lblXferBytes->clear();
+    barXfer->setRange(0, 1000);
+    barXfer->setValue(0);
+}

@@ -1,0 +1,336 @@
+#include "transfer/TransferOperations.h"
+
+#include "platform/Dialogs.h"
+#include "platform/ErrorReport.h"
+#include "platform/LocalFiles.h"
+#include "platform/LocalPath.h"
+#include "platform/MyMsgBox.h"
+#include "remote/Inet.h"
+#include "remote/InetOperation.h"
+#include "remote/RemotePath.h"
+#include "transfer/LocalPane.h"
+#include "transfer/ProgressPanel.h"
+#include "transfer/RemotePane.h"
+
+#include <QTreeWidget>
+
+namespace {
+const QString kModule = QStringLiteral("frmTransfer");
+const QString kLineEnd = QStringLiteral("\r\n");
+constexpr int kRefillPause = 1000;
+
+bool isDirectoryEntry(const QString& name) {
+    return name.endsWith(QLatin1Char('/'));
+}
+
+// A remote name that, joined to the local directory, would name something outside it.
+bool leavesDirectory(const QString& name) {
+    return name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+           name == QLatin1String(".") || name == QLatin1String("..");
+}
+
+// Runs the operation's steps and reports what they raise naming `procedure`; a cancel is no error.
+// Returns true when the operation was cancelled.
+template <typename Body> bool runCancellable(const QString& procedure, Body&& body) {
+    try {
+        body();
+    } catch (const OperationCancelled&) {
+        return true;
+    } catch (...) {
+        reportError(toAppError(std::current_exception()), kModule, procedure);
+    }
+    return false;
+}
+} // namespace
+
+TransferOperations::TransferOperations(QWidget* window, LocalPane& local, RemotePane& remote,
+                                       ProgressPanel& panel, QTreeWidget* lvLoc, QObject* parent)
+    : QObject(parent), m_window(window), m_local(local), m_remote(remote), m_panel(panel), m_lvLoc(lvLoc) {
+    connect(&m_remote.inet(), &Inet::Progress, this, &TransferOperations::showFileProgress);
+}
+
+void TransferOperations::cancel() {
+    m_remote.inet().operations().cancel();
+}
+
+void TransferOperations::showFileProgress(qint64 done, qint64 total) {
+    if (m_fileCount > 0)
+        m_panel.setFileProgress(m_fileIndex, m_fileCount, done, total);
+}
+
+QStringList TransferOperations::selectedLocalNames(bool filesOnly) const {
+    QStringList names;
+    for (int i = 0; i < m_lvLoc->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = m_lvLoc->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        if (filesOnly && LocalPane::entryImage(item) == LocalPane::DirectoryImage)
+            continue;
+        names << item->text(0);
+    }
+    return names;
+}
+
+void TransferOperations::refreshRemoteAfterCancel() {
+    if (m_closing)
+        return;
+    guarded(kModule, QStringLiteral("DoLV"), [this] {
+        InetOperation operation(m_remote.inet());
+        m_remote.refresh(operation);
+    });
+}
+
+void TransferOperations::uploadAsked() {
+    guarded(kModule, QStringLiteral("lvLoc_dblClick"), [this] {
+        if (msgBox(QStringLiteral("Do you want to upload selected files?"), MsgButtons::YesNo,
+                   MsgIcon::Question, {}, m_window) != MsgAnswer::Yes)
+            return;
+        m_panel.ShowStart(QStringLiteral("Sending"));
+        DoMultiFileSend();
+        m_panel.ShowStop();
+        m_lvLoc->clearSelection();
+    });
+}
+
+void TransferOperations::DoMultiFileSend() {
+    if (!m_lvLoc->currentItem())
+        return;
+    // The original files under their own names; directories are not sent.
+    const QStringList names = selectedLocalNames(true);
+    const QString dir = m_local.directory();
+    const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
+        InetOperation operation(m_remote.inet());
+        const QString remoteDir = m_remote.directory();
+        m_fileCount = int(names.size());
+        for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
+            const QString& name = names[m_fileIndex - 1];
+            const QString source = LocalPath::join(dir, name);
+            m_panel.setStep(QStringLiteral("Sending ") + source);
+            m_panel.clearFileProgress();
+            operation.run(FtpCommand::put(source, RemotePath::join(remoteDir, name)));
+        }
+        m_fileCount = 0;
+        m_remote.refresh(operation);
+    });
+    m_fileCount = 0;
+    if (cancelled)
+        refreshRemoteAfterCancel();
+}
+
+void TransferOperations::DoLvRemDownload() {
+    QTreeWidget* lvRem = m_remote.list();
+    if (!lvRem->currentItem())
+        return;
+    // Directory entries are not fetched.
+    QStringList names;
+    for (const QString& name : m_remote.selectedNames()) {
+        if (!isDirectoryEntry(name))
+            names << name;
+    }
+    const QString dir = m_local.directory();
+    const ApplyAllRun applyAllRun;
+    bool shown = false;
+    const bool cancelled = runCancellable(QStringLiteral("DoLvRemDownload"), [&] {
+        for (const QString& name : names) {
+            if (leavesDirectory(name)) {
+                msgBox(QStringLiteral("The remote name ") + name +
+                           QStringLiteral(" cannot be saved in the local directory; nothing was downloaded."),
+                       MsgButtons::Ok, MsgIcon::Exclamation, {}, m_window);
+                return;
+            }
+        }
+        // Every question before anything is fetched.
+        for (const QString& name : names) {
+            const QString target = LocalPath::join(dir, name);
+            if (LocalFiles::fileExists(target) && !gMsgApplyAll) {
+                MyMsgBox(target + QStringLiteral(" exists, overwrite?"), m_window);
+                if (!gMsgYes)
+                    return;
+            }
+        }
+        InetOperation operation(m_remote.inet());
+        m_panel.ShowStart(QStringLiteral("Download"));
+        shown = true;
+        const QString remoteDir = m_remote.directory();
+        m_fileCount = int(names.size());
+        for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
+            const QString& name = names[m_fileIndex - 1];
+            m_panel.setStep(QStringLiteral("Downloading remote file - ") + name);
+            m_panel.clearFileProgress();
+            // The control writes the target only when the whole file has arrived.
+            operation.run(FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name)));
+        }
+        m_fileCount = 0;
+        m_panel.ShowStop();
+        shown = false;
+        operation.pause(kRefillPause);
+        m_local.DoFIllLV();
+        lvRem->clearSelection();
+    });
+    m_fileCount = 0;
+    if (shown && !m_closing)
+        m_panel.ShowStop();
+    if (cancelled && !m_closing)
+        m_local.DoFIllLV();
+}
+
+bool TransferOperations::confirmDelete(const QStringList& names) {
+    QString list;
+    for (const QString& name : names)
+        list += name + kLineEnd;
+    return msgBox(QStringLiteral("Are you sure you want to delete ") + kLineEnd + kLineEnd + list + kLineEnd +
+                      kLineEnd,
+                  MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Please confirm ..."),
+                  m_window) != MsgAnswer::No;
+}
+
+void TransferOperations::DoLvRemDelete() {
+    QTreeWidget* lvRem = m_remote.list();
+    if (!lvRem->currentItem())
+        return;
+    QStringList names;
+    for (const QString& name : m_remote.selectedNames()) {
+        if (name == QLatin1String("./") || name == QLatin1String("../"))
+            continue;
+        if (isDirectoryEntry(name)) {
+            msgBox(QStringLiteral("Cannot delete directory."), MsgButtons::Ok, MsgIcon::None, {}, m_window);
+            return;
+        }
+        names << name;
+    }
+    bool shown = false;
+    const bool cancelled = runCancellable(QStringLiteral("DoLvRemDelete"), [&] {
+        if (!confirmDelete(names))
+            return;
+        InetOperation operation(m_remote.inet());
+        m_panel.ShowStart(QStringLiteral("Delete"));
+        shown = true;
+        const QString remoteDir = m_remote.directory();
+        for (const QString& name : names) {
+            m_panel.setStep(QStringLiteral("Deleting remote file - ") + name);
+            operation.run(FtpCommand::remove(RemotePath::join(remoteDir, name)));
+        }
+        m_remote.refresh(operation);
+        m_panel.ShowStop();
+        shown = false;
+        lvRem->clearSelection();
+    });
+    if (shown && !m_closing)
+        m_panel.ShowStop();
+    if (cancelled)
+        refreshRemoteAfterCancel();
+}
+
+void TransferOperations::DoLvLocDelete() {
+    if (!m_lvLoc->currentItem())
+        return;
+    const QStringList names = selectedLocalNames(false);
+    const QString dir = m_local.directory();
+    bool shown = false;
+    runCancellable(QStringLiteral("DoLvLocDelete"), [&] {
+        if (!confirmDelete(names))
+            return;
+        // One operation at a time on this window, local ones included.
+        InetOperation operation(m_remote.inet());
+        m_panel.ShowStart(QStringLiteral("Delete"));
+        shown = true;
+        for (const QString& name : names) {
+            m_panel.setStep(QStringLiteral("Deleting local file - ") + name);
+            LocalFiles::deleteFile(LocalPath::join(dir, name));
+        }
+        m_panel.ShowStop();
+        shown = false;
+        m_lvLoc->clearSelection();
+        operation.pause(kRefillPause);
+        m_local.DoFIllLV();
+    });
+    if (shown && !m_closing)
+        m_panel.ShowStop();
+}
+
+std::optional<QString> TransferOperations::askNewName(const QString& prompt, const QString& old) {
+    const std::optional<QString> answer =
+        dialogs().input(prompt, QStringLiteral("New Filename ..."), QStringLiteral("Exit"), m_window);
+    // Cancel and an empty answer stop like "Exit".
+    if (!answer || answer->isEmpty() || answer->toUpper() == QLatin1String("EXIT"))
+        return std::nullopt;
+    if (msgBox(QStringLiteral("Are you sure you want to name ") + old + QStringLiteral(" to ") + *answer +
+                   QStringLiteral("?"),
+               MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Please verify ..."),
+               m_window) == MsgAnswer::No)
+        return std::nullopt;
+    return answer;
+}
+
+void TransferOperations::DoLvRemRename() {
+    runCancellable(QStringLiteral("DoLvRemRename"), [&] {
+        const QTreeWidgetItem* current = m_remote.list()->currentItem();
+        if (!current || current->text(0).isEmpty())
+            return;
+        const QString old = current->text(0);
+        const std::optional<QString> name =
+            askNewName(QStringLiteral("Enter the new name, or 'Exit' to exit"), old);
+        if (!name)
+            return;
+        // A rename never replaces an entry of the directory.
+        QTreeWidget* lvRem = m_remote.list();
+        for (int i = 0; i < lvRem->topLevelItemCount(); ++i) {
+            QString entry = lvRem->topLevelItem(i)->text(0);
+            if (isDirectoryEntry(entry))
+                entry.chop(1);
+            QString wanted = *name;
+            if (isDirectoryEntry(wanted))
+                wanted.chop(1);
+            if (entry == wanted) {
+                msgBox(*name + QStringLiteral(" already exists; nothing was renamed."), MsgButtons::Ok,
+                       MsgIcon::Exclamation, {}, m_window);
+                return;
+            }
+        }
+        InetOperation operation(m_remote.inet());
+        const QString remoteDir = m_remote.directory();
+        operation.run(
+            FtpCommand::rename(RemotePath::join(remoteDir, old), RemotePath::join(remoteDir, *name)));
+        m_remote.refresh(operation);
+    });
+}
+
+void TransferOperations::DoLvLocRename() {
+    runCancellable(QStringLiteral("DoLvLocRename"), [&] {
+        const QTreeWidgetItem* current = m_lvLoc->currentItem();
+        if (!current || current->text(0).isEmpty())
+            return;
+        const QString old = current->text(0);
+        const std::optional<QString> name =
+            askNewName(QStringLiteral("Enter the new file name, or 'Exit' to exit"), old);
+        if (!name)
+            return;
+        const QString dir = m_local.directory();
+        LocalFiles::renameEntry(LocalPath::join(dir, old), LocalPath::join(dir, *name));
+        m_local.DoFIllLV();
+    });
+}
+
+void TransferOperations::mnuLVRemMakeDir_Click() {
+    try {
+        m_window->setCursor(Qt::WaitCursor);
+        const std::optional<QString> name =
+            dialogs().input(QStringLiteral("Enter the name of the directory to create, or 'Exit' to cancel."),
+                            QStringLiteral("Enter name"), QStringLiteral("Exit"), m_window);
+        if (!name || name->isEmpty() || name->toUpper() == QLatin1String("EXIT")) {
+            m_window->setCursor(Qt::ArrowCursor);
+            return;
+        }
+        InetOperation operation(m_remote.inet());
+        // Made inside the shown directory, which is then listed.
+        operation.run(FtpCommand::mkdir(RemotePath::join(m_remote.directory(), *name)));
+        m_remote.refresh(operation);
+        m_window->setCursor(Qt::ArrowCursor);
+    } catch (const OperationCancelled&) {
+    } catch (...) {
+        m_window->setCursor(Qt::ArrowCursor);
+        msgBox(toAppError(std::current_exception()).description() +
+                   QStringLiteral(" occurred in mnuLVRemMakeDir_Click in frmTransfer"),
+               MsgButtons::Ok, MsgIcon::None, {}, m_window);
+    }
+}

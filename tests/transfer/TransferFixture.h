@@ -1,0 +1,77 @@
+#pragma once
+
+#include "FtpServer.h"
+#include "remote/Inet.h"
+#include "remote/MainWindowLink.h"
+#include "transfer/frmTransfer.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QStringList>
+#include <QTreeWidget>
+
+// The main window as the transfer window sees it: its FTP control holds the server's host, user,
+// password and port.
+class MainStandIn : public MainWindowLink {
+public:
+    explicit MainStandIn(const FtpServer& server, const QString& password = {}) {
+        inet.setRemoteHost(server.host());
+        inet.setRemotePort(server.port());
+        inet.setUserName(server.user());
+        inet.setPassword(password.isEmpty() ? server.password() : password);
+    }
+    void DoHeaderGrab(QString&, QString&, QString&, QString&, QString&) override {}
+    Inet& Inet1() override { return inet; }
+
+    Inet inet;
+};
+
+// Opens the transfer window on a local directory (the process's current directory, as the window
+// starts there) as the main window does: released when it closes.
+inline QPointer<frmTransfer> openTransferWindow(MainWindowLink& main, const QString& localDir) {
+    QDir::setCurrent(localDir);
+    auto* window = new frmTransfer(main);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<frmTransfer> guard(window);
+    window->Form_Load();
+    return guard;
+}
+
+inline QStringList entryNames(const QTreeWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(0);
+    return names;
+}
+
+// Selects the entries of these names (and makes the first one current).
+inline void selectEntries(QTreeWidget* list, const QStringList& names) {
+    list->clearSelection();
+    bool first = true;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        if (!names.contains(item->text(0)))
+            continue;
+        if (first)
+            list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        first = false;
+        item->setSelected(true);
+    }
+}
+
+#include <QTimer>
+#include <functional>
+
+// Runs `act` once from the event loop as soon as `ready` holds: what a user does while an
+// operation waits (the test's own frame is suspended below that operation). Ends with `context`.
+inline void whenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {
+    auto* poll = new QTimer(context);
+    poll->start(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready = std::move(ready), act = std::move(act)] {
+        if (!ready())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act();
+    });
+}
