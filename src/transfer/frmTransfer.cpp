@@ -1,5 +1,6 @@
 #include "transfer/frmTransfer.h"
 
+#include "platform/Dialogs.h"
 #include "platform/DirListBox.h"
 #include "platform/DriveListBox.h"
 #include "platform/ErrorReport.h"
@@ -106,7 +107,7 @@ frmTransfer::frmTransfer(MainWindowLink& mainWindow, QWidget* parent)
     createMenus();
     m_local = new LocalPane(lvLoc, dr, Dir1, File1, LocalPane::Columns::NameSizeDateType, this);
     m_remote = new RemotePane(lvRem, txtRemDir, lblRemServ, *m_inet, this);
-    m_operations = new TransferOperations(*this, *m_local, *m_remote, *picXfer, lvLoc, this);
+    m_operations = new TransferOperations(this, *m_local, *m_remote, *picXfer, lvLoc, this);
     m_locOptions = new ListOptions(lvLoc);
     m_remOptions = new ListOptions(lvRem);
     wire();

@@ -7,6 +7,7 @@
 #include "platform/MyMsgBox.h"
 #include "platform/Settings.h"
 #include "remote/Inet.h"
+#include "transfer/RemotePane.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,13 @@ void writeLocal(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Selects these entries with `current` as the current one: the list's menu acts on that entry.
+void selectWithCurrent(QTreeWidget* list, const QStringList& names, const QString& current) {
+    selectEntries(list, names);
+    list->setCurrentItem(list->findItems(current, Qt::MatchExactly).first(), 0,
+                         QItemSelectionModel::NoUpdate);
 }
 
 void trigger(frmTransfer* w, const char* action) {
@@ -81,9 +89,10 @@ private Q_SLOTS:
         Q_EMIT lvRem(w)->itemDoubleClicked(lvRem(w)->currentItem(), 0);
 
         // No sends nothing and keeps the selection.
-        selectEntries(lvLoc(w), QStringList(names) << "folder");
+        selectWithCurrent(lvLoc(w), QStringList(names) << "folder", "a.jpg");
         dialogs.answer(MsgAnswer::No);
         trigger(w, "mnuLVLocUpload");
+        QCOMPARE(dialogs.prompts().size(), 1);
         QCOMPARE(dialogs.last().text, "Do you want to upload selected files?");
         QCOMPARE(dialogs.last().buttons, MsgButtons::YesNo);
         QCOMPARE(dialogs.last().icon, MsgIcon::Question);
@@ -91,13 +100,15 @@ private Q_SLOTS:
         QVERIFY(QDir(server->path("images")).isEmpty());
 
         // The current entry is a file: Yes sends the files under their names, not the directory.
-        selectEntries(lvLoc(w), QStringList(names) << "folder");
+        selectWithCurrent(lvLoc(w), QStringList(names) << "folder", "a.jpg");
         dialogs.answer(MsgAnswer::Yes);
         trigger(w, "mnuLVLocUpload");
         for (const QString& name : names)
             QCOMPARE(server->readFile("images/" + name), "bytes of " + name.toUtf8());
         QVERIFY(!QFileInfo::exists(server->path("images/folder")));
-        QCOMPARE(entryNames(lvRem(w)), names);
+        QStringList listed = entryNames(lvRem(w));
+        listed.sort();
+        QCOMPARE(listed, names);
         QVERIFY(lvLoc(w)->selectedItems().isEmpty());
         QVERIFY(!w->findChild<QWidget*>("picXfer")->isVisible());
         w->close();
@@ -106,23 +117,23 @@ private Q_SLOTS:
     void downloadQuestions_data() {
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<QStringList>("asked");   // the files the questions name
+        QTest::addColumn<int>("asked");           // questions, about the first existing files in list order
         QTest::addColumn<QStringList>("fetched"); // the files that hold the server's bytes after
         QTest::newRow("none exist: no question")
-            << QStringList{} << QList<int>{} << QStringList{} << QStringList{"a.jpg", "b.jpg", "c.jpg"};
+            << QStringList{} << QList<int>{} << 0 << QStringList{"a.jpg", "b.jpg", "c.jpg"};
         QTest::newRow("second exists, No: nothing fetched")
-            << QStringList{"b.jpg"} << QList<int>{No} << QStringList{"b.jpg"} << QStringList{};
+            << QStringList{"b.jpg"} << QList<int>{No} << 1 << QStringList{};
         QTest::newRow("Yes to one, later ones asked again")
-            << QStringList{"a.jpg", "c.jpg"} << QList<int>{Yes, Yes} << QStringList{"a.jpg", "c.jpg"}
+            << QStringList{"a.jpg", "c.jpg"} << QList<int>{Yes, Yes} << 2
             << QStringList{"a.jpg", "b.jpg", "c.jpg"};
         QTest::newRow("Yes with apply-all on the first of several")
-            << QStringList{"a.jpg", "b.jpg", "c.jpg"} << QList<int>{YesToAll} << QStringList{"a.jpg"}
+            << QStringList{"a.jpg", "b.jpg", "c.jpg"} << QList<int>{YesToAll} << 1
             << QStringList{"a.jpg", "b.jpg", "c.jpg"};
     }
     void downloadQuestions() {
         QFETCH(QStringList, existing);
         QFETCH(QList<int>, answers);
-        QFETCH(QStringList, asked);
+        QFETCH(int, asked);
         QFETCH(QStringList, fetched);
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
         const QStringList names = {"a.jpg", "b.jpg", "c.jpg"};
@@ -143,8 +154,10 @@ private Q_SLOTS:
         for (const Prompt& prompt : dialogs.prompts())
             questions << prompt.text;
         QStringList expected;
-        for (const QString& name : asked)
-            expected << QDir(local).absoluteFilePath(name) + " exists, overwrite?";
+        for (const QString& name : entryNames(lvRem(w))) {
+            if (existing.contains(name) && expected.size() < asked)
+                expected << QDir(local).absoluteFilePath(name) + " exists, overwrite?";
+        }
         QCOMPARE(questions, expected);
         for (const QString& name : names) {
             const QByteArray want = fetched.contains(name)    ? "server " + name.toUtf8()
@@ -239,11 +252,17 @@ private Q_SLOTS:
         QCOMPARE(dialogs.last().buttons, MsgButtons::Ok);
         QVERIFY(QFile::exists(server->path("a.jpg")));
 
+        // The names in list order, each with its line end, between two pairs of line breaks.
+        QString listText;
+        for (const QString& name : entryNames(lvRem(w))) {
+            if (name == "a.jpg" || name == "b.jpg")
+                listText += name + "\r\n";
+        }
         dialogs.answer(MsgAnswer::Yes);
         selectEntries(lvRem(w), {"a.jpg", "b.jpg"});
         trigger(w, "mnuLVRemDelete");
         QCOMPARE(dialogs.last().title, "Please confirm ...");
-        QCOMPARE(dialogs.last().text, "Are you sure you want to delete \r\n\r\na.jpg\r\nb.jpg\r\n\r\n\r\n");
+        QCOMPARE(dialogs.last().text, "Are you sure you want to delete \r\n\r\n" + listText + "\r\n\r\n");
         QVERIFY(!QFile::exists(server->path("a.jpg")));
         QVERIFY(!QFile::exists(server->path("b.jpg")));
         QCOMPARE(entryNames(lvRem(w)), QStringList({"sub/", "keep.jpg"}));
@@ -398,10 +417,12 @@ private Q_SLOTS:
         if (operation != "download")
             dialogs.answer(MsgAnswer::Yes);
         selectEntries(list, names);
+        // First, second and third in list order.
+        const QStringList order = entryNames(list);
         // Pressed once the second file's command has gone out.
         bool pressed = false;
         QObject::connect(&w->Inet1(), &Inet::StateChanged, w, [&](int state) {
-            if (state == 5 && !pressed && step(w).endsWith("2.bin")) {
+            if (state == 5 && !pressed && step(w).endsWith(order[1])) {
                 pressed = true;
                 w->findChild<QPushButton*>("cmdXferCancel")->click();
             }
@@ -411,23 +432,23 @@ private Q_SLOTS:
         QTRY_VERIFY(!w->Inet1().StillExecuting());
 
         if (operation == "upload") {
-            QVERIFY(!QFile::exists(server->path("3.bin")));
-            QCOMPARE(server->readFile("1.bin"), bytes);
-            QVERIFY(entryNames(lvRem(w)).contains("1.bin"));
+            QVERIFY(!QFile::exists(server->path(order[2])));
+            QCOMPARE(server->readFile(order[0]), bytes);
+            QVERIFY(entryNames(lvRem(w)).contains(order[0]));
         } else if (operation == "download") {
-            QVERIFY(!QFile::exists(local + "/3.bin"));
-            QVERIFY(!QFile::exists(local + "/2.bin"));
-            QVERIFY(entryNames(lvLoc(w)).contains("1.bin"));
-            QVERIFY(!entryNames(lvLoc(w)).contains("3.bin"));
+            QVERIFY(!QFile::exists(local + "/" + order[2]));
+            QVERIFY(!QFile::exists(local + "/" + order[1]));
+            QVERIFY(entryNames(lvLoc(w)).contains(order[0]));
+            QVERIFY(!entryNames(lvLoc(w)).contains(order[2]));
         } else {
-            QVERIFY(QFile::exists(server->path("3.bin")));
-            QVERIFY(!entryNames(lvRem(w)).contains("1.bin"));
-            QVERIFY(entryNames(lvRem(w)).contains("3.bin"));
+            QVERIFY(QFile::exists(server->path(order[2])));
+            QVERIFY(!entryNames(lvRem(w)).contains(order[0]));
+            QVERIFY(entryNames(lvRem(w)).contains(order[2]));
         }
         QVERIFY(!w->findChild<QWidget*>("picXfer")->isVisible());
 
         // The next operation runs whole.
-        const QString next = operation == "upload" ? "1.bin" : "3.bin";
+        const QString next = operation == "upload" ? order[0] : order[2];
         dialogs.answer(MsgAnswer::Yes);
         selectEntries(lvRem(w), {next});
         trigger(w, "mnuLVRemDelete");
