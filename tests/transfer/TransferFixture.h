@@ -22,6 +22,7 @@ public:
     }
     void DoHeaderGrab(QString&, QString&, QString&, QString&, QString&) override {}
     Inet& Inet1() override { return inet; }
+    void showLocalPhoto(const QString&) override {}
 
     Inet inet;
 };
