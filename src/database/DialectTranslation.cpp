@@ -217,7 +217,10 @@ void translateColumn(std::vector<Token>& tokens, size_t begin, size_t end) {
 
     QString type_ = QStringLiteral("TEXT COLLATE NOCASE");
     if (width > 0)
-        type_ += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3)")
+        // length() stops at a NUL; a value holding one is measured by all its bytes, so that no
+        // character behind a NUL escapes the check.
+        type_ += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3 AND (instr(%2, char(0)) = 0 OR "
+                                "length(CAST(%2 AS BLOB)) <= %3))")
                      .arg(quoteIdentifier(widthConstraintName(column, width)), quoteIdentifier(column))
                      .arg(width);
     tokens.erase(tokens.begin() + type, tokens.begin() + last + 1);

@@ -18,7 +18,10 @@ void StringList::append(const QByteArray& text) {
 }
 
 QByteArray escapeSegment(const QString& segment) {
-    const QByteArray utf8 = segment.toUtf8();
+    return escapeSegment(segment.toUtf8());
+}
+
+QByteArray escapeSegment(const QByteArray& utf8) {
     char* escaped = curl_easy_escape(nullptr, utf8.constData(), int(utf8.size()));
     if (!escaped)
         throw std::bad_alloc();

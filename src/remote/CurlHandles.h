@@ -37,5 +37,7 @@ private:
 
 // One path segment escaped for an ftp:// URL (UTF-8, every reserved byte as %XX).
 QByteArray escapeSegment(const QString& segment);
+// The same for a segment's bytes as the server sent them.
+QByteArray escapeSegment(const QByteArray& bytes);
 
 } // namespace Curl

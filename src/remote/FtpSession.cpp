@@ -7,8 +7,15 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct FtpSession::Request {
     explicit Request(FtpSession& owner) : session(owner) {
@@ -35,9 +42,23 @@ namespace {
 // 64 KB measured no faster.
 constexpr long kDownloadBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 64 * 1024;
+// The longest sleep while libcurl names no timer of its own.
+constexpr long kLongestPoll = 1000;
 
-size_t appendToBuffer(char* data, size_t size, size_t count, void* buffer) {
-    static_cast<QByteArray*>(buffer)->append(data, qsizetype(size * count));
+// A listing as it arrives, kept below FtpSession::kListingLimit.
+struct ListingBuffer {
+    QByteArray data;
+    bool tooLarge = false;
+};
+
+size_t appendToBuffer(char* data, size_t size, size_t count, void* userData) {
+    auto& buffer = *static_cast<ListingBuffer*>(userData);
+    const qsizetype bytes = qsizetype(size * count);
+    if (bytes > FtpSession::kListingLimit - buffer.data.size()) {
+        buffer.tooLarge = true;
+        return 0; // ends the transfer
+    }
+    buffer.data.append(data, bytes);
     return size * count;
 }
 
@@ -83,6 +104,16 @@ FtpSession::Outcome localFailure(CURLcode code, const QString& info) {
     outcome.code = int(code);
     outcome.info = info;
     return outcome;
+}
+
+// The last guard: also a path resolved from the server's own PWD reply is checked here.
+std::optional<FtpSession::Outcome> refusedPath(std::initializer_list<QString> paths) {
+    for (const QString& path : paths) {
+        if (RemotePath::holdsControlCharacter(path))
+            return localFailure(CURLE_URL_MALFORMAT,
+                                QStringLiteral("The path holds a control character; nothing was sent."));
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -134,6 +165,11 @@ int FtpSession::onProgress(void* userData, curl_off_t downloadTotal, curl_off_t 
                            curl_off_t uploadTotal, curl_off_t uploaded) {
     constexpr qint64 kReportInterval = 100; // ms: ten reports a second are plenty for a person
     auto& request = *static_cast<Request*>(userData);
+    // Stops a transfer that keeps libcurl busy (a flood of data) between two looks at the cancel.
+    if (request.session.cancelRequested())
+        return 1;
+    if (!request.session.m_progress)
+        return 0;
     const qint64 done = request.upload ? uploaded : downloaded;
     const qint64 total = request.upload ? uploadTotal : downloadTotal;
     const bool complete = total > 0 && done >= total;
@@ -179,6 +215,9 @@ void FtpSession::configure(Request& request, const QByteArray& url) const {
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &request);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &FtpSession::onOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &request);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
     if (m_server.timeoutSeconds > 0) {
         const long seconds = m_server.timeoutSeconds;
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
@@ -217,9 +256,16 @@ FtpSession::Performed FtpSession::perform(Request& request) {
         }
         if (done || running == 0)
             break;
-        // Sleeps until the socket moves, libcurl's own timer is due, or cancel() wakes it.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // Sleeps until the socket moves, libcurl's own timer is due, or cancel() wakes it. The
+        // timer is asked each time: a data connection just opened may have no socket to watch yet.
+        long wait = -1;
+        curl_multi_timeout(multi, &wait);
+        if (wait < 0 || wait > kLongestPoll)
+            wait = kLongestPoll;
+        curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
     }
+    if (cancelRequested())
+        result.aborted = true;
     // Removing an unfinished transfer closes its connection: that is how a cancel stops it.
     curl_multi_remove_handle(multi, easy);
     return result;
@@ -244,7 +290,8 @@ FtpSession::Outcome FtpSession::finish(const Request& request, Performed perform
         return outcome;
     }
     const FtpExchange* failure = log.lastFailure();
-    if (failure && refusedByServer(performed.code)) {
+    // A "421" (the server closing the session) tells more than what libcurl made of it.
+    if (failure && (refusedByServer(performed.code) || failure->code == 421)) {
         outcome.code = failure->code;
         outcome.info = failure->text;
         outcome.sessionLost = failure->code == 421;
@@ -276,10 +323,31 @@ QByteArray FtpSession::url(const QString& absolutePath, bool directory) const {
     for (qsizetype i = 0; i < segments.size(); ++i) {
         if (i > 0)
             result += '/';
-        result += Curl::escapeSegment(segments[i]);
+        result += Curl::escapeSegment(wireSegment(segments[i]));
     }
     if (directory && !segments.isEmpty())
         result += '/';
+    return result;
+}
+
+QByteArray FtpSession::wireSegment(const QString& segment) const {
+    if (segment.contains(QChar::ReplacementCharacter)) {
+        if (const auto raw = m_rawNames.constFind(segment); raw != m_rawNames.cend())
+            return *raw;
+    }
+    return segment.toUtf8();
+}
+
+QByteArray FtpSession::wirePath(const QString& absolutePath) const {
+    if (!absolutePath.contains(QChar::ReplacementCharacter))
+        return absolutePath.toUtf8();
+    QByteArray result;
+    const QStringList segments = absolutePath.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        if (i > 0)
+            result += '/';
+        result += wireSegment(segments[i]);
+    }
     return result;
 }
 
@@ -317,6 +385,7 @@ void FtpSession::close() {
 FtpSession::Login FtpSession::login(const Server& server) {
     close();
     m_server = server;
+    m_rawNames.clear();
     Request request(*this);
     request.loggingIn = true;
     configure(request, rootUrl());
@@ -342,52 +411,97 @@ FtpSession::Login FtpSession::login(const Server& server) {
 }
 
 FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* listingText) {
-    QByteArray raw;
+    if (auto refused = refusedPath({dir}))
+        return *refused;
+    ListingBuffer buffer;
     const Outcome outcome = withRetry([&] {
-        raw.clear();
+        buffer = {};
         Request request(*this);
         configure(request, url(dir, true));
         CURL* easy = request.easy.get();
         if (mlsd)
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "MLSD");
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendToBuffer);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &raw);
-        return finish(request, perform(request));
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &buffer);
+        const Performed performed = perform(request);
+        if (buffer.tooLarge && !performed.aborted) {
+            Outcome tooLarge = localFailure(
+                CURLE_WRITE_ERROR, QStringLiteral("The listing is larger than %1 MB; it was not kept.")
+                                       .arg(kListingLimit / (1024 * 1024)));
+            tooLarge.sessionLost = true; // the transfer was cut: the connection is gone
+            return tooLarge;
+        }
+        return finish(request, performed);
     });
     if (!outcome.ok)
         return outcome;
+    const QByteArray& raw = buffer.data;
     const ListingFormat format = mlsd ? ListingFormat::Mlsd : ListingFormat::List;
-    const QSet<QString> linkedDirs = directoryLinks(dir, ListingParser::linkNames(raw, format));
+    m_rawNames.insert(ListingParser::rawNames(raw, format));
+    QSet<QString> linkedDirs;
+    const Outcome links = directoryLinks(dir, ListingParser::linkNames(raw, format), &linkedDirs);
+    if (!links.ok)
+        return links;
     *listingText = ListingParser::listingText(raw, format,
                                               [&](const QString& name) { return linkedDirs.contains(name); });
     return outcome;
 }
 
-QSet<QString> FtpSession::directoryLinks(const QString& dir, const QStringList& links) {
-    if (links.isEmpty())
-        return {};
+FtpSession::Outcome FtpSession::directoryLinks(const QString& dir, const QStringList& links,
+                                               QSet<QString>* directories) {
     // A link leads to a directory when the server can change into it. The server's current
-    // directory does not matter to this session, so the probes may move it.
-    Request request(*this);
-    configure(request, rootUrl());
-    curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
-    QList<QByteArray> probes;
-    for (const QString& name : links) {
-        probes.append("CWD " + RemotePath::join(dir, name).toUtf8());
-        request.quotes.append('*' + probes.last());
+    // directory does not matter to this session, so the probes may move it. They go in batches: one
+    // request holds only so many replies, and a cancel is looked at between them.
+    Outcome outcome;
+    outcome.ok = true;
+    qsizetype next = 0;
+    qsizetype batch = 500;
+    while (next < links.size()) {
+        Request request(*this);
+        configure(request, rootUrl());
+        curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+        QHash<QByteArray, qsizetype> probes;
+        const qsizetype end = qMin(links.size(), next + batch);
+        for (qsizetype i = next; i < end; ++i) {
+            const QByteArray probe = "CWD " + wirePath(RemotePath::join(dir, links[i]));
+            probes.insert(probe, i);
+            request.quotes.append('*' + probe);
+        }
+        curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
+        const Performed performed = perform(request);
+        if (performed.aborted)
+            return finish(request, performed);
+        // Replies come in the order sent: the answered probes are the first ones of the batch.
+        qsizetype answered = 0;
+        for (const FtpExchange& exchange : request.log.exchanges()) {
+            const auto probe = probes.constFind(exchange.command);
+            if (probe == probes.cend() || exchange.code == 0)
+                continue;
+            ++answered;
+            if (exchange.code >= 200 && exchange.code < 300)
+                directories->insert(links[*probe]);
+        }
+        if (answered == 0) {
+            // Not one link could be told apart: the listing would show them as what they are not.
+            outcome = finish(request, performed);
+            if (outcome.ok) {
+                outcome.ok = false;
+                outcome.code = 0;
+                outcome.info =
+                    QStringLiteral("The server did not answer whether its links lead to directories.");
+            }
+            return outcome;
+        }
+        next += answered;
+        if (performed.code != CURLE_OK)
+            batch = qMax<qsizetype>(1, answered / 2); // the request ended early: smaller ones
     }
-    curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
-    perform(request);
-    QSet<QString> directories;
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        const FtpExchange* reply = request.log.replyTo(probes[i]);
-        if (reply && reply->code >= 200 && reply->code < 300)
-            directories.insert(links[i]);
-    }
-    return directories;
+    return outcome;
 }
 
 FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile) {
+    if (auto refused = refusedPath({remote}))
+        return *refused;
     return withRetry([&] {
         // Written beside the local file and moved into place only when the whole file arrived.
         QSaveFile staging(localFile);
@@ -408,10 +522,28 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
 }
 
 FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& remote) {
-    QFile source(localFile);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (auto refused = refusedPath({remote}))
+        return *refused;
+    // Opened without waiting and checked before any read: a FIFO or a device would block the
+    // worker where no cancel reaches it.
+    const int fd = ::open(QFile::encodeName(localFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return localFailure(
+            CURLE_READ_ERROR,
+            QStringLiteral("Cannot read %1: %2").arg(localFile, QString::fromLocal8Bit(strerror(errno))));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return localFailure(CURLE_READ_ERROR,
+                            QStringLiteral("Cannot read %1: not a regular file").arg(localFile));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return localFailure(CURLE_READ_ERROR,
                             QStringLiteral("Cannot read %1: %2").arg(localFile, source.errorString()));
+    }
     return withRetry([&] {
         source.seek(0);
         Request request(*this);
@@ -454,17 +586,23 @@ FtpSession::Outcome FtpSession::quote(const QByteArray& command) {
 }
 
 FtpSession::Outcome FtpSession::remove(const QString& remote) {
-    return quote("DELE " + remote.toUtf8());
+    if (auto refused = refusedPath({remote}))
+        return *refused;
+    return quote("DELE " + wirePath(remote));
 }
 
 FtpSession::Outcome FtpSession::makeDirectory(const QString& remote) {
-    return quote("MKD " + remote.toUtf8());
+    if (auto refused = refusedPath({remote}))
+        return *refused;
+    return quote("MKD " + wirePath(remote));
 }
 
 FtpSession::Outcome FtpSession::rename(const QString& from, const QString& to) {
+    if (auto refused = refusedPath({from, to}))
+        return *refused;
     // RNTO only follows a 350 to RNFR; a dropped connection repeats the pair.
     return withRetry([&] {
-        Outcome outcome = quoteOnce("RNFR " + from.toUtf8(), Expect::Continue);
-        return outcome.ok ? quoteOnce("RNTO " + to.toUtf8(), Expect::Success) : outcome;
+        Outcome outcome = quoteOnce("RNFR " + wirePath(from), Expect::Continue);
+        return outcome.ok ? quoteOnce("RNTO " + wirePath(to), Expect::Success) : outcome;
     });
 }

@@ -4,6 +4,7 @@
 #include "remote/ListingParser.h"
 #include "remote/ServerAddress.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -73,6 +74,9 @@ public:
 
     struct Request;
 
+    // A listing larger than this is refused rather than held: a server may send without end.
+    static constexpr qsizetype kListingLimit = qsizetype(256) * 1024 * 1024;
+
 private:
     struct Performed {
         CURLcode code = CURLE_OK;
@@ -85,8 +89,10 @@ private:
     Outcome finish(const Request& request, Performed performed) const;
     Outcome quoteOnce(const QByteArray& command, Expect expect);
     Outcome quote(const QByteArray& command);
-    QSet<QString> directoryLinks(const QString& dir, const QStringList& links);
+    Outcome directoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
     QByteArray url(const QString& absolutePath, bool directory) const;
+    QByteArray wirePath(const QString& absolutePath) const;
+    QByteArray wireSegment(const QString& segment) const;
     QByteArray rootUrl() const;
     bool cancelRequested() const;
 
@@ -106,6 +112,8 @@ private:
     std::atomic<quint64> m_job{0};
     std::atomic<quint64> m_cancelledJob{0};
     bool m_mlsd = false;
+    // Names listed that are not valid UTF-8, by their shown form: a command sends their own bytes.
+    QHash<QString, QByteArray> m_rawNames;
     bool m_receivingReported = false;
     bool m_connectingReported = false;
 };

@@ -71,14 +71,7 @@ constexpr int kErrorState = 11;
 constexpr int kClosingState = 9;
 constexpr int kDisconnectedState = 10;
 
-// A line break would end an FTP command early and start another one.
-bool holdsControlCharacter(const QString& text) {
-    for (QChar c : text) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            return true;
-    }
-    return false;
-}
+using RemotePath::holdsControlCharacter;
 
 void checkArguments(const FtpCommand& command) {
     if (holdsControlCharacter(command.first) || holdsControlCharacter(command.second))

@@ -267,4 +267,28 @@ QStringList linkNames(const QByteArray& raw, ListingFormat format) {
     return names;
 }
 
+QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format) {
+    const auto notAscii = [](QByteArrayView bytes) {
+        return std::any_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) >= 0x80; });
+    };
+    QHash<QString, QByteArray> names;
+    qsizetype start = 0;
+    while (start < raw.size()) {
+        qsizetype end = raw.indexOf('\n', start);
+        if (end < 0)
+            end = raw.size();
+        const QByteArrayView bytes(raw.constData() + start, end - start);
+        start = end + 1;
+        if (!notAscii(bytes) || !QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter))
+            continue;
+        // Latin-1 keeps one character for each byte: the name found in it is the name's bytes.
+        const QString line = QString::fromLatin1(bytes);
+        if (const auto found = find(line, format)) {
+            const QByteArray name = found->name.toLatin1();
+            names.insert(QString::fromUtf8(name), name);
+        }
+    }
+    return names;
+}
+
 } // namespace ListingParser

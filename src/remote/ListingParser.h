@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,5 +44,9 @@ QString listingText(const QByteArray& raw, ListingFormat format,
 
 // The names of the links in a raw listing, whose kind the lines do not tell.
 QStringList linkNames(const QByteArray& raw, ListingFormat format);
+
+// The raw bytes of every name that is not valid UTF-8, under the name the listing text shows (its
+// bad bytes as U+FFFD), so that such a name can still be sent back to the server.
+QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format);
 
 } // namespace ListingParser

@@ -1,6 +1,7 @@
 #include "remote/RemotePath.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace RemotePath {
 
@@ -38,6 +39,11 @@ QString resolve(const QString& base, const QString& path) {
         walk(base);
     walk(path);
     return QLatin1Char('/') + segments.join(QLatin1Char('/'));
+}
+
+bool holdsControlCharacter(QStringView text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
 } // namespace RemotePath

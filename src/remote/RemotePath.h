@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // Paths on the FTP server. Every remote directory and name is joined by `join` and nothing else.
 namespace RemotePath {
@@ -15,5 +16,9 @@ QString parent(const QString& dir);
 // The absolute, normalised form of `path` taken relative to the absolute directory `base`: empty and
 // "." segments dropped, ".." one level up (never above "/"), no trailing "/" except for "/" itself.
 QString resolve(const QString& base, const QString& path);
+
+// A byte below 0x20 or DEL: a CR or LF would end an FTP command early and start another, so no
+// path holding one is ever sent, whichever source it came from.
+bool holdsControlCharacter(QStringView text);
 
 } // namespace RemotePath

@@ -1,9 +1,9 @@
 #include "ErrorCapture.h"
 #include "Sandbox.h"
-#include "platform/Directories.h"
+#include "catalog/PhotologTable.h"
 #include "database/Database.h"
 #include "database/DatabaseErrors.h"
-#include "catalog/PhotologTable.h"
+#include "platform/Directories.h"
 #include "profiles/ProfileTable.h"
 
 #include <QApplication>
@@ -299,6 +299,14 @@ void TestDatabase::comparisonsIgnoreCaseInEveryAlphabet() {
     for (; !sorted.eof(); sorted.moveNext())
         order << sorted.field(QStringLiteral("filnm"));
     QCOMPARE(order.mid(0, 3), (QStringList{"a.gif", "b.gif", "CHIEF.JPG"}));
+
+    // Every letter, the last ones of the alphabet included.
+    db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QStringLiteral("ZOO.GIF")});
+    QCOMPARE(count(QStringLiteral("[filnm] = ?"), QStringLiteral("zoo.gif")), 1);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {alphabet});
+    QCOMPARE(count(QStringLiteral("[filnm] = ?"), alphabet.toLower()), 1);
+    QCOMPARE(count(QStringLiteral("[filnm] LIKE ?"), alphabet.toLower()), 1);
 }
 
 void TestDatabase::widthsAreEnforcedAndNothingIsWritten_data() {
@@ -330,6 +338,12 @@ void TestDatabase::widthsAreEnforcedAndNothingIsWritten() {
                             "Field '%1' holds at most %2 characters.")
                  .arg(column)
                  .arg(width));
+    QCOMPARE(rowCount(db, QStringLiteral("profile")), 1);
+
+    // A NUL counts like any other character, inside the value or at its end.
+    for (const QString& withNul :
+         {QString(10, u'x') + QChar(0) + QString(width, u'x'), QString(width, u'x') + QChar(0)})
+        QCOMPARE(errorNumberOf([&] { db.execute(insert, {withNul}); }), DatabaseError::FieldTooSmall);
     QCOMPARE(rowCount(db, QStringLiteral("profile")), 1);
 
     // An update that would overflow changes no row, not even the ones it could fit.

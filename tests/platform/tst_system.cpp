@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <sys/stat.h>
+#include <unistd.h>
 
 class SystemTest : public QObject {
     Q_OBJECT
@@ -99,9 +100,89 @@ private Q_SLOTS:
         QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(st.st_mode & 0777, 0700u);
 
-        // A saved value stays as it is.
-        Settings::Keys::TempDir.write(QStringLiteral("/somewhere/else/"));
-        QCOMPARE(TempDirectory::settle(), QStringLiteral("/somewhere/else/"));
+        // A saved directory that passes the checks stays as it is.
+        QCOMPARE(TempDirectory::settle(), dir);
+    }
+
+    // What another local user or the system's cleaning may have left under the saved name.
+    void savedTempDirectoryIsCheckedAtEveryStart_data() {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("keptName");
+        QTest::newRow("removed by the system's cleaning") << "removed" << true;
+        QTest::newRow("our directory left open as 0777") << "open" << true;
+        QTest::newRow("a symbolic link to another directory") << "link" << false;
+        QTest::newRow("another user's directory") << "foreign" << false;
+        QTest::newRow("a plain file") << "file" << false;
+        QTest::newRow("its parent gone too") << "parentGone" << false;
+    }
+
+    void savedTempDirectoryIsCheckedAtEveryStart() {
+        QFETCH(QString, left);
+        QFETCH(bool, keptName);
+        const QString base = qEnvironmentVariable("CORVALA_TEMP_DIR") + QStringLiteral("/starts/");
+        QDir(base).removeRecursively();
+        QVERIFY(QDir().mkpath(base));
+        QString saved = base + QStringLiteral("corvala-temp/");
+        const QByteArray native = QFile::encodeName(base + QStringLiteral("corvala-temp"));
+        const QString elsewhere = base + QStringLiteral("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        if (left == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(saved));
+            QCOMPARE(::chmod(native.constData(), 0777), 0);
+        } else if (left == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, base + QStringLiteral("corvala-temp")));
+        } else if (left == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("making another user's directory needs root");
+            QVERIFY(QDir().mkpath(saved));
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+        } else if (left == QLatin1String("file")) {
+            QFile file(base + QStringLiteral("corvala-temp"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (left == QLatin1String("parentGone")) {
+            saved = base + QStringLiteral("gone/corvala-temp/");
+        }
+        Settings::Keys::TempDir.write(saved);
+
+        const QString dir = TempDirectory::settle();
+        QCOMPARE(dir == saved, keptName);
+        QVERIFY(dir.endsWith(QLatin1Char('/')));
+        QCOMPARE(Settings::Keys::TempDir.read(), dir);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::getuid());
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QVERIFY(QDir(elsewhere).isEmpty()); // nothing went through the link
+    }
+
+    void fileInTheTempDirectoryNeverFollowsAPlantedLink() {
+        const QString dir = qEnvironmentVariable("CORVALA_TEMP_DIR") + QStringLiteral("/planted/");
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const QString victim = dir + QStringLiteral("victim.txt");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+        file.close();
+        const QString page = dir + QStringLiteral("temp.htm");
+        QVERIFY(QFile::link(victim, page));
+
+        QVERIFY(TempDirectory::writeFile(page, "<html>from the server</html>"));
+        QVERIFY(!QFileInfo(page).isSymLink());
+        QFile written(page);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("<html>from the server</html>"));
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("mine"));
+
+        // Before a download, a link under the download's name goes and its target stays.
+        const QString photo = dir + QStringLiteral("temp.jpg");
+        QVERIFY(QFile::link(victim, photo));
+        QVERIFY(TempDirectory::discard(photo));
+        QVERIFY(!QFileInfo::exists(photo) && !QFileInfo(photo).isSymLink());
+        QVERIFY(QFileInfo::exists(victim));
     }
 
     void tempPathWithASpaceFallsBack() {

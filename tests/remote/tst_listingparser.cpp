@@ -90,6 +90,8 @@ void ListingParserTest::parsesOneLine_data() {
                                                  << "" << 0;
     QTest::newRow("MLSD name with a control byte skipped") << mlsd << "type=file;size=1; a\x1f b"
                                                            << "" << 0;
+    QTest::newRow("name with DEL skipped") << list << "-rw-r--r-- 1 u g 1 Jan 01 12:00 a\x7f b"
+                                           << "" << 0;
     QTest::newRow("MLSD name with a slash skipped") << mlsd << "type=file;size=1; ./"
                                                     << "" << 0;
     QTest::newRow("unix name with a slash skipped") << list << "-rw-r--r-- 1 u g 1 Jan 01 12:00 a/b"

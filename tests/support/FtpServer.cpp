@@ -137,6 +137,10 @@ QString scriptPath() {
     return QStringLiteral(CORVALA_FTPSERVER_SCRIPT);
 }
 
+QString hostileScriptPath() {
+    return QStringLiteral(CORVALA_HOSTILEFTP_SCRIPT);
+}
+
 } // namespace
 
 QString FtpServer::lastError() {
@@ -205,13 +209,18 @@ bool FtpServer::startPyftpdlib(QString* error) {
     m_process->setStandardErrorFile(m_base.filePath(QStringLiteral("pyftpdlib.log")));
     // A test that dies takes its server with it.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->start(QString::fromLatin1(kPython),
-                     {scriptPath(), QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
-                      QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
-                      QString::number(m_options.throttleBytesPerSecond), QStringLiteral("--idle-timeout"),
-                      QString::number(m_options.idleTimeoutSeconds), QStringLiteral("--stall-after"),
-                      QString::number(m_options.stallAfterBytes), QStringLiteral("--login-dir"),
-                      QLatin1Char('/') + m_options.loginDirectory});
+    const bool hostile = !m_options.hostileCase.isEmpty();
+    const QStringList script =
+        hostile ? QStringList{hostileScriptPath(), QStringLiteral("--case"), m_options.hostileCase}
+                : QStringList{scriptPath()};
+    m_process->start(
+        QString::fromLatin1(kPython),
+        script + QStringList{QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
+                             QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
+                             QString::number(m_options.throttleBytesPerSecond),
+                             QStringLiteral("--idle-timeout"), QString::number(m_options.idleTimeoutSeconds),
+                             QStringLiteral("--stall-after"), QString::number(m_options.stallAfterBytes),
+                             QStringLiteral("--login-dir"), QLatin1Char('/') + m_options.loginDirectory});
     // The script names its port once it listens.
     QDeadlineTimer deadline(kStartSeconds * 1000);
     while (!deadline.hasExpired()) {
@@ -341,6 +350,16 @@ QString FtpServer::makeDir(const QString& relative) const {
     const QString dir = path(relative);
     QDir().mkpath(dir);
     return dir;
+}
+
+QList<QByteArray> FtpServer::receivedCommands() const {
+    m_output += m_process->readAllStandardOutput();
+    QList<QByteArray> commands;
+    for (const QByteArray& line : m_output.split('\n')) {
+        if (line.startsWith("CMD "))
+            commands.append(line.mid(4));
+    }
+    return commands;
 }
 
 int FtpServer::idleTimeouts() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -30,6 +31,7 @@ public:
         int stallAfterBytes =
             0; // pyftpdlib: a download stops moving (the connection stays open) after this many bytes
         QString loginDirectory; // pyftpdlib: a session starts here ("photos/2001"), below the root
+        QString hostileCase;    // pyftpdlib: runs hostileftp.py with this --case (see that script)
     };
 
     // A running server, or null with the reason in lastError().
@@ -57,6 +59,8 @@ public:
     QString writeFile(const QString& relative, const QByteArray& content) const;
     QByteArray readFile(const QString& relative) const;
     QString makeDir(const QString& relative) const;
+    // The command lines the server received so far, each as it arrived (hostile server only).
+    QList<QByteArray> receivedCommands() const;
     // How many sessions the server has dropped for being idle so far.
     int idleTimeouts() const;
     bool isRunning() const;

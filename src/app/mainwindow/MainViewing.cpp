@@ -46,6 +46,7 @@ void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
                            static_cast<QWidget*>(cmdFiller)})
             w->show();
         const QString local = gTempDir + QStringLiteral("temp.jpg");
+        TempDirectory::discard(local); // a planted link is removed, never written through
         operation.run(FtpCommand::get(remote, local));
         showPhoto(local, entry);
         setWindowTitle(QStringLiteral("Corvala - Viewing ") + entry);
@@ -57,6 +58,7 @@ void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
          {pic1, static_cast<QWidget*>(scrb), static_cast<QWidget*>(scrbV), static_cast<QWidget*>(cmdFiller)})
         w->hide();
     const QString local = gTempDir + QStringLiteral("temp.txt");
+    TempDirectory::discard(local);
     operation.run(FtpCommand::get(remote, local));
     rtf->setPlainText(readText(local));
     setWindowTitle(QStringLiteral("Picture Viewer - Viewing ") + entry);
@@ -93,11 +95,8 @@ void frmMain::CheckScrNeedAbility() {
 void frmMain::DoShowBrowser() {
     guarded(kModule, QStringLiteral("DoShowBrowser"), [this] {
         const QString page = gTempDir + QStringLiteral("temp.htm");
-        QFile file(page);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!TempDirectory::writeFile(page, (rtf->toPlainText() + QLatin1Char('\n')).toUtf8()))
             throw AppError(ErrorNumber::PathFileAccess);
-        file.write((rtf->toPlainText() + QLatin1Char('\n')).toUtf8());
-        file.close();
         wb->show();
         rtf->hide();
         if (QFile::exists(page)) {

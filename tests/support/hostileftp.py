@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""A hostile FTP server for the tests: pyftpdlib with one misbehaviour chosen by --case.
+
+Takes the arguments of ftpserver.py (the ones it has no use for are ignored). Prints "PORT <n>" once
+it listens and "CMD <repr of the line>" for every command it receives, so that a test can check what
+reached the server.
+
+Cases:
+  flood      MLSD and LIST send listing lines without end
+  links      MLSD lists 10,000 symbolic links; CWD into an even one succeeds, into an odd one fails,
+             each reply a long one
+  pwd-cr     the reply to PWD names a directory holding a CR
+  421-login  the greeting is a 421, and the connection stays open
+  421-list   MLSD and LIST are answered 421, and the connection stays open
+  latin1     names are bytes, not UTF-8 (sent and taken as they are)
+"""
+import argparse
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+LINKS = 10000
+LONG = "x" * 700
+
+
+def say(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+class Endless:
+    """A producer that never runs dry."""
+
+    def __init__(self):
+        self.count = 0
+        self.chunk = b"".join(b"type=file;size=1; flood%08d\r\n" % i for i in range(2000))
+
+    def more(self):
+        self.count += 1
+        return self.chunk
+
+
+class Links:
+    def __init__(self):
+        self.lines = [b"type=OS.unix=slink:/d%05d; link%05d\r\n" % (i, i) for i in range(LINKS)]
+
+    def more(self):
+        if not self.lines:
+            return b""
+        chunk, self.lines = self.lines[:1000], self.lines[1000:]
+        return b"".join(chunk)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--case", required=True)
+    args, _ = parser.parse_known_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+
+    class Handler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            say("CMD " + repr(line))
+            super().pre_process_command(line, cmd, arg)
+
+        def handle(self):
+            if args.case == "421-login":
+                self.respond("421 Too many users, come back later.")
+                return
+            super().handle()
+
+        def ftp_MLSD(self, path):
+            if args.case == "flood":
+                self.push_dtp_data(Endless(), isproducer=True, cmd="MLSD")
+            elif args.case == "links":
+                self.push_dtp_data(Links(), isproducer=True, cmd="MLSD")
+            elif args.case == "421-list":
+                self.respond("421 Service closing for maintenance.")
+            else:
+                return super().ftp_MLSD(path)
+            return path
+
+        def ftp_LIST(self, path):
+            if args.case == "421-list":
+                self.respond("421 Service closing for maintenance.")
+                return path
+            return super().ftp_LIST(path)
+
+        def ftp_PWD(self, line):
+            if args.case == "pwd-cr":
+                self.respond('257 "/home\rDELE victim" is the current directory.')
+                return
+            super().ftp_PWD(line)
+
+        def ftp_CWD(self, path):
+            name = os.path.basename(path.rstrip("/"))
+            if args.case == "links" and name.startswith("link"):
+                if int(name[4:]) % 2 == 0:
+                    self.respond("250 Now in %s, %s" % (name, LONG))
+                else:
+                    self.respond("550 %s is no directory, %s" % (name, LONG))
+                return
+            return super().ftp_CWD(path)
+
+    if args.case == "latin1":
+        Handler.unicode_errors = "surrogateescape"
+    Handler.authorizer = authorizer
+    Handler.banner = "hostile ready"
+    server = FTPServer(("127.0.0.1", args.port), Handler)
+    say("PORT %d" % server.socket.getsockname()[1])
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
