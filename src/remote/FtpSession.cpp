@@ -42,8 +42,10 @@ namespace {
 // 64 KB measured no faster.
 constexpr long kDownloadBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 64 * 1024;
-// The longest sleep while libcurl names no timer of its own.
-constexpr long kLongestPoll = 1000;
+// The longest sleep while libcurl names no timer of its own. Measured with libcurl 7.88: just after
+// the EPSV reply it sometimes watches no socket and sets no timer, and a longer sleep then delays a
+// loopback listing by the whole of it.
+constexpr long kLongestPoll = 10;
 
 // A listing as it arrives, kept below FtpSession::kListingLimit.
 struct ListingBuffer {
