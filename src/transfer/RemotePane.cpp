@@ -11,6 +11,7 @@
 #include "remote/RemoteNavigation.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -21,7 +22,7 @@ const QString kModule = QStringLiteral("frmTransfer");
 constexpr int kSkipped = 87;
 constexpr int kConnectTimeout = 60;
 
-QIcon imageFor(const QString& key) {
+QIcon makeImage(const QString& key) {
     QStyle* style = QApplication::style();
     if (key == QLatin1String("file"))
         return style->standardIcon(QStyle::SP_DirIcon);
@@ -30,6 +31,14 @@ QIcon imageFor(const QString& key) {
     if (key == QLatin1String("ie"))
         return style->standardIcon(QStyle::SP_FileDialogInfoView);
     return style->standardIcon(QStyle::SP_FileIcon);
+}
+
+// The style draws an icon anew on every request: one per key is made once per list fill.
+QIcon imageFor(const QString& key, QHash<QString, QIcon>& made) {
+    auto found = made.find(key);
+    if (found == made.end())
+        found = made.insert(key, makeImage(key));
+    return *found;
 }
 } // namespace
 
@@ -79,13 +88,14 @@ void RemotePane::DoLV(const QString& text) {
         const ListingGroups groups = splitListing(text);
         QList<QTreeWidgetItem*> items;
         items.reserve(groups.directories.size() + groups.files.size());
+        QHash<QString, QIcon> images;
         for (const QStringList* group : {&groups.directories, &groups.files}) {
             for (const QString& line : *group) {
                 auto* entry = new QTreeWidgetItem(QStringList{line});
                 const QString key = getico(line, Qt::CaseSensitive);
                 entry->setData(0, Qt::UserRole, key);
                 if (key != QLatin1String("5"))
-                    entry->setIcon(0, imageFor(key));
+                    entry->setIcon(0, imageFor(key, images));
                 items << entry;
             }
         }
