@@ -1,0 +1,33 @@
+#include "catalog/CatalogReport.h"
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+} // namespace
+
+QString catalogReportText(const CatalogRunResult& run) {
+    QString text = QStringLiteral("The following photo files were found on ") + run.host +
+                   QStringLiteral(": ") + CrLf + CrLf;
+    for (const QString& entry : run.found)
+        text += entry + CrLf;
+    text += CrLf + CrLf + QStringLiteral("The following photo files were were added: ") + CrLf + CrLf;
+    if (run.added.isEmpty())
+        text += QStringLiteral("All files already cataloged.");
+    for (const QString& entry : run.added)
+        text += entry + CrLf;
+    text += CrLf + CrLf;
+    if (!run.unlisted.isEmpty()) {
+        text += QStringLiteral("The following directories could not be listed: ") + CrLf + CrLf;
+        for (const CatalogProblem& problem : run.unlisted)
+            text += problem.entry + QStringLiteral(" (") + problem.reason + QStringLiteral(")") + CrLf;
+        text += CrLf + CrLf;
+    }
+    if (!run.tooLong.isEmpty()) {
+        text +=
+            QStringLiteral("The following photo files were not added, a name is too long for the catalog: ") +
+            CrLf + CrLf;
+        for (const CatalogProblem& problem : run.tooLong)
+            text += problem.entry + CrLf;
+        text += CrLf + CrLf;
+    }
+    return text + QStringLiteral("**End of Report**");
+}

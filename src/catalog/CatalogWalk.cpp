@@ -1,0 +1,79 @@
+#include "catalog/CatalogWalk.h"
+
+#include "platform/AppError.h"
+#include "remote/RemotePath.h"
+
+namespace {
+const QString LineEnd = QStringLiteral("\r\n");
+
+QString problemText(const AppError& error) {
+    return QStringLiteral("Error #%1 %2").arg(error.number()).arg(error.description());
+}
+} // namespace
+
+CatalogWalk::CatalogWalk(CatalogLister& lister, QString startDirectory)
+    : m_lister(lister), m_start(std::move(startDirectory)) {}
+
+bool CatalogWalk::isPhotoLine(const QString& line) {
+    if (line.endsWith(QLatin1Char('/')) || line.size() < 3)
+        return false;
+    const QString last = line.right(3).toUpper();
+    return last == QLatin1String("JPG") || last == QLatin1String("GIF");
+}
+
+bool CatalogWalk::isWalkedDirectoryLine(const QString& line) {
+    return line.endsWith(QLatin1Char('/')) && line != QLatin1String("./") && line != QLatin1String("../") &&
+           !line.startsWith(QLatin1Char('_'));
+}
+
+void CatalogWalk::run() {
+    m_found.clear();
+    m_unlisted.clear();
+    m_visited.clear();
+    const QString absolute = RemotePath::resolve(m_start, QString());
+    const CatalogListing listing = m_lister.list(absolute);
+    firstVisit(listing, absolute);
+    AddFiles(listing, QString(), 0);
+}
+
+bool CatalogWalk::firstVisit(const CatalogListing& listing, const QString& absolute) {
+    const QString key = listing.identity.isEmpty() ? QStringLiteral("path:") + absolute
+                                                   : QStringLiteral("id:") + listing.identity;
+    if (m_visited.contains(key))
+        return false;
+    m_visited.insert(key);
+    return true;
+}
+
+void CatalogWalk::walkDirectory(const QString& path, int depth) {
+    if (depth > MaxDepth) {
+        m_unlisted.append({path, QStringLiteral("deeper than %1 levels").arg(MaxDepth)});
+        return;
+    }
+    const QString absolute = RemotePath::resolve(m_start, path);
+    CatalogListing listing;
+    try {
+        listing = m_lister.list(absolute);
+    } catch (const AppError& error) {
+        m_unlisted.append({path, problemText(error)});
+        return;
+    }
+    if (firstVisit(listing, absolute))
+        AddFiles(listing, path, depth);
+}
+
+void CatalogWalk::AddFiles(const CatalogListing& listing, const QString& path, int depth) {
+    const QString& text = listing.text;
+    qsizetype from = 0;
+    // Only whole lines count: text after the last CR LF is no entry.
+    for (qsizetype end = text.indexOf(LineEnd, from); end >= 0; end = text.indexOf(LineEnd, from)) {
+        const QString line = text.mid(from, end - from);
+        from = end + LineEnd.size();
+        if (m_lineShown)
+            m_lineShown(line);
+        if (isPhotoLine(line))
+            m_found.append(path.isEmpty() ? QStringLiteral("/") + line : path + line);
+        else if (isWalkedDirectoryLine(line))
+            walkDirectory(path + line, depth + 1);
+    }
+}

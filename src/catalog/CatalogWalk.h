@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One directory's listing as the catalogue walk gets it.
+struct CatalogListing {
+    QString text; // the control's listing text: one entry a line, CR LF, directories ending in "/"
+    // What names the directory whatever path led to it (the server's unique fact, or the target of
+    // the links on the way); empty when the server tells nothing, and then the path names it.
+    QString identity;
+};
+
+// Where the walk gets its listings from: the FTP control during a run, prepared texts in tests.
+class CatalogLister {
+public:
+    virtual ~CatalogLister() = default;
+    // The listing of an absolute remote directory. Raises AppError when the listing failed.
+    virtual CatalogListing list(const QString& directory) = 0;
+};
+
+// A directory or photo the catalogue leaves out, and why.
+struct CatalogProblem {
+    QString entry;  // a relative directory ("images/") or a found entry ("images/a.jpg")
+    QString reason; // an error text such as "Error #35761 Request timed out"
+
+    bool operator==(const CatalogProblem&) const = default;
+};
+
+// The walk of a catalogue run: every photo below the directory the run starts in. Directories are
+// listed by absolute path from that start, so nothing else that moves the control moves the walk;
+// found entries keep their relative form: "/" + name at the start, "images/old/" + name below.
+// A line is a photo when its last three characters are JPG or GIF in any case and it does not end
+// in "/"; a line ending in "/" is a directory to walk unless it is "./" or "../" or begins with "_".
+// Names are taken exactly as listed.
+class CatalogWalk {
+public:
+    // The deepest level walked below the start, the last guard against loops that no identity
+    // reveals.
+    static constexpr int MaxDepth = 50;
+
+    CatalogWalk(CatalogLister& lister, QString startDirectory);
+
+    // Called for every listing line looked at, and so between all steps (the progress window's
+    // status; the run lets window events run there).
+    void setLineShown(std::function<void(const QString& line)> shown) { m_lineShown = std::move(shown); }
+
+    // Lists the start directory and walks everything below it. A failed first listing is raised;
+    // a failed listing below is named in unlisted() and the walk goes on with the next entry.
+    void run();
+
+    const QStringList& found() const { return m_found; }
+    // Directories not walked: their listing failed, or they lie deeper than MaxDepth.
+    const QList<CatalogProblem>& unlisted() const { return m_unlisted; }
+
+    static bool isPhotoLine(const QString& line);
+    static bool isWalkedDirectoryLine(const QString& line);
+
+private:
+    // AddFiles: walks one listing of the directory `path` (relative, empty or ending in "/").
+    void AddFiles(const CatalogListing& listing, const QString& path, int depth);
+    void walkDirectory(const QString& path, int depth);
+    // False when the directory was walked already through another path.
+    bool firstVisit(const CatalogListing& listing, const QString& absolute);
+
+    CatalogLister& m_lister;
+    QString m_start;
+    std::function<void(const QString&)> m_lineShown;
+    QStringList m_found;
+    QList<CatalogProblem> m_unlisted;
+    QSet<QString> m_visited;
+};
