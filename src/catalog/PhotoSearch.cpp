@@ -1,0 +1,65 @@
+#include "catalog/PhotoSearch.h"
+
+#include "database/Database.h"
+
+namespace PhotoSearch {
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+// "##00": at least two digits.
+QString number(qint64 n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+} // namespace
+
+Recordset find(Database& catalogue, Kind kind, const QString& text) {
+    switch (kind) {
+    case Kind::Contains:
+        return catalogue.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] LIKE ?"),
+                                       {QStringLiteral("*") + text + QStringLiteral("*")});
+    case Kind::StartsWith:
+        return catalogue.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] LIKE ?"),
+                                       {text + QStringLiteral("*")});
+    case Kind::Exact:
+        break;
+    }
+    return catalogue.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] = ?"), {text});
+}
+
+Result fill(Recordset& rows, const std::function<bool()>& askForAll) {
+    Result r;
+    if (rows.isEmpty()) {
+        r.names = QStringLiteral("No records found");
+        r.lines = 10;
+        return r;
+    }
+    const QString shortLine = QStringLiteral(" ") + QString(15, u'-') + CrLf;
+    const QString longLine = QStringLiteral(" ") + QString(50, u'-') + CrLf;
+    const QString reportLine = QString(65, u'-') + CrLf;
+    rows.moveFirst();
+    while (!rows.eof()) {
+        ++r.matches;
+        const QString n = number(r.matches);
+        const QString name = rows.field(QStringLiteral("filnm"));
+        const QString where = QStringLiteral(" found on ") + rows.field(QStringLiteral("serverip")) +
+                              QStringLiteral(" in directory ") + rows.field(QStringLiteral("fpath"));
+        r.names += QStringLiteral(" ") + n + QStringLiteral(") ") + name + CrLf + shortLine;
+        r.locations += where + CrLf + longLine;
+        r.report += QStringLiteral(" ") + n + QStringLiteral(") ") + name + where + CrLf + reportLine;
+        r.lines += 2;
+        rows.moveNext();
+        if (!r.allMatches && r.matches == PaneMatches && !rows.eof()) {
+            if (!askForAll())
+                break;
+            r.allMatches = true;
+        }
+    }
+    const QString end = CrLf + QStringLiteral("**End of Files**");
+    r.names += end;
+    r.locations += end;
+    r.lines += 2;
+    return r;
+}
+
+} // namespace PhotoSearch
