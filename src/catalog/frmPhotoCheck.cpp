@@ -360,3 +360,8 @@ void showPhotoCheck(FormHolder<frmPhotoCheck>& holder) {
     window->raise();
     window->activateWindow();
 }
+
+void showPhotoCheck() {
+    static FormHolder<frmPhotoCheck> holder([] { return new frmPhotoCheck; });
+    showPhotoCheck(holder);
+}

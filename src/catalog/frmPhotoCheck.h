@@ -76,3 +76,5 @@ template <typename W> class FormHolder;
 // Opens the photo search without blocking; without a catalogue only the message that one must be
 // made first, and the window is not loaded.
 void showPhotoCheck(FormHolder<frmPhotoCheck>& holder);
+// The same for the program's one photo search window.
+void showPhotoCheck();

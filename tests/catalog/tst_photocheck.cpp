@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,11 +109,11 @@ private Q_SLOTS:
         QTest::newRow("percent literal") << "optStartsWith"
                                          << "100%" << QStringList{"100%_off.jpg"};
         QTest::newRow("underscore literal") << "optContains"
-                                            << "0_" << QStringList{"100%_off.jpg"};
+                                            << "_o" << QStringList{"100%_off.jpg"};
         QTest::newRow("apostrophe") << "optContains"
-                                    << "o'b" << QStringList{"o'brien.gif"};
+                                    << "o'h" << QStringList{"o'hara.gif"};
         QTest::newRow("apostrophe exact") << "optExact"
-                                          << "o'brien.gif" << QStringList{"o'brien.gif"};
+                                          << "o'hara.gif" << QStringList{"o'hara.gif"};
         QTest::newRow("star keeps its meaning") << "optStartsWith"
                                                 << "c*f." << chief;
     }
@@ -124,7 +125,7 @@ private Q_SLOTS:
                        {"ftp.one", "/", "100%_off.jpg"},
                        {"ftp.one", "a/", "100x1off.jpg"},
                        {"ftp.one", "a/", "10000ff.jpg"},
-                       {"ftp.one", "b/", "o'brien.gif"}});
+                       {"ftp.one", "b/", "o'hara.gif"}});
         ScriptedDialogs dialogs;
         frmPhotoCheck w;
         search(w, w.findChild<QRadioButton*>(mode), text);

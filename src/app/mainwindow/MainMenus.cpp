@@ -3,6 +3,7 @@
 
 #include "app/help/HelpCommands.h"
 #include "app/mainwindow/LocalPhotos.h"
+#include "catalog/frmPhotoCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/Settings.h"
@@ -112,7 +113,8 @@ void frmMain::createMenus() {
     for (QAction* manage : {mnuManageLocFiles, mnuManageLocPhto})
         connect(manage, &QAction::triggered, picViewer, [picViewer] { picViewer->show(); });
 
-    notYetAvailable({mnuCatalogPhotos, mnuSearchDatabase});
+    connect(mnuSearchDatabase, &QAction::triggered, this, [] { showPhotoCheck(); });
+    notYetAvailable({mnuCatalogPhotos});
 }
 
 void frmMain::createToolbar() {
@@ -158,7 +160,7 @@ void frmMain::createToolbar() {
         }
         connect(action, &QAction::triggered, this, [this, key] { tbToolBarButtonClick(key); });
     }
-    notYetAvailable({toolbarButton(QStringLiteral("cat")), toolbarButton(QStringLiteral("binoc"))});
+    notYetAvailable({toolbarButton(QStringLiteral("cat"))});
 }
 
 QAction* frmMain::toolbarButton(const QString& key) const {
@@ -188,6 +190,8 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
         disconnectFromServer();
     } else if (k == QLatin1String("comp")) {
         EnterFtpMode();
+    } else if (k == QLatin1String("binoc")) {
+        showPhotoCheck();
     } else if (k == QLatin1String("down")) {
         m_localPhotos->toggle();
     } else if (k == QLatin1String("manage")) {
