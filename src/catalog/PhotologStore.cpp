@@ -1,0 +1,47 @@
+#include "catalog/PhotologStore.h"
+
+#include "database/Database.h"
+#include "database/DatabaseErrors.h"
+
+namespace {
+const QString Lookup =
+    QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?");
+const QString Append =
+    QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) VALUES (?, ?, ?)");
+} // namespace
+
+bool PhotologStore::contains(const QString& server, const QString& directory, const QString& name) {
+    return !m_database.openRecordset(Lookup, {directory, name, server}).isEmpty();
+}
+
+void PhotologStore::add(const QString& server, const QString& directory, const QString& name) {
+    m_database.execute(Append, {server, directory, name});
+}
+
+std::pair<QString, QString> splitFoundEntry(const QString& entry) {
+    const qsizetype slash = entry.lastIndexOf(QLatin1Char('/'));
+    return {entry.left(slash + 1), entry.mid(slash + 1)};
+}
+
+CatalogAdditions addMissingPhotos(Database& database, const QString& server, const QStringList& found,
+                                  const std::function<void(const QString&, int)>& added) {
+    PhotologStore store(database);
+    CatalogAdditions result;
+    for (const QString& entry : found) {
+        const auto [directory, name] = splitFoundEntry(entry);
+        try {
+            if (store.contains(server, directory, name))
+                continue;
+            store.add(server, directory, name);
+        } catch (const AppError& error) {
+            if (error.number() != DatabaseError::FieldTooSmall)
+                throw;
+            result.tooLong.append({entry, error.description()});
+            continue;
+        }
+        result.added.append(entry);
+        if (added)
+            added(entry, int(result.added.size()));
+    }
+    return result;
+}

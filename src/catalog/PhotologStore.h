@@ -1,0 +1,42 @@
+#pragma once
+
+#include "catalog/CatalogWalk.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+
+class Database;
+
+// Every statement the catalogue run issues on table photolog. Values are bound, never spliced into
+// the statement; text compares without regard to case, as the engine does.
+class PhotologStore {
+public:
+    explicit PhotologStore(Database& database) : m_database(database) {}
+
+    // A row for the photo on that server exists.
+    bool contains(const QString& server, const QString& directory, const QString& name);
+    // Appends a row. A value longer than its column raises 3163 and nothing is written.
+    void add(const QString& server, const QString& directory, const QString& name);
+
+private:
+    Database& m_database;
+};
+
+// A found entry split as the catalogue stores it: the directory through its last "/" and the name
+// after it ("/a.jpg" -> "/", "a.jpg"; "images/old/b.gif" -> "images/old/", "b.gif"), exactly as
+// found, without trimming.
+std::pair<QString, QString> splitFoundEntry(const QString& entry);
+
+struct CatalogAdditions {
+    QStringList added;             // entries appended, in order
+    QList<CatalogProblem> tooLong; // entries left out because a value is too long for its column
+};
+
+// Appends every found entry that the catalogue does not hold yet for `server`. An entry with a value
+// too long for its column is named in tooLong and the others go on; any other error is raised, and
+// the rows appended before it stay. `added` is called after each append with the entry and the
+// count so far (the progress window; the run lets window events run there).
+CatalogAdditions addMissingPhotos(Database& database, const QString& server, const QStringList& found,
+                                  const std::function<void(const QString& entry, int count)>& added = {});
