@@ -27,21 +27,30 @@ CatalogAdditions addMissingPhotos(Database& database, const QString& server, con
                                   const std::function<void(const QString&, int)>& added) {
     PhotologStore store(database);
     CatalogAdditions result;
-    for (const QString& entry : found) {
-        const auto [directory, name] = splitFoundEntry(entry);
-        try {
-            if (store.contains(server, directory, name))
+    // One transaction for the whole phase: a commit per row would cost a disk sync each. Whatever
+    // ends the phase early (an error, a cancel from the callback) keeps the rows added so far.
+    DatabaseTransaction transaction(database);
+    try {
+        for (const QString& entry : found) {
+            const auto [directory, name] = splitFoundEntry(entry);
+            try {
+                if (store.contains(server, directory, name))
+                    continue;
+                store.add(server, directory, name);
+            } catch (const AppError& error) {
+                if (error.number() != DatabaseError::FieldTooSmall)
+                    throw;
+                result.tooLong.append({entry, error.description()});
                 continue;
-            store.add(server, directory, name);
-        } catch (const AppError& error) {
-            if (error.number() != DatabaseError::FieldTooSmall)
-                throw;
-            result.tooLong.append({entry, error.description()});
-            continue;
+            }
+            result.added.append(entry);
+            if (added)
+                added(entry, int(result.added.size()));
         }
-        result.added.append(entry);
-        if (added)
-            added(entry, int(result.added.size()));
+    } catch (...) {
+        transaction.commit();
+        throw;
     }
+    transaction.commit();
     return result;
 }

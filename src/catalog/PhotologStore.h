@@ -34,9 +34,10 @@ struct CatalogAdditions {
     QList<CatalogProblem> tooLong; // entries left out because a value is too long for its column
 };
 
-// Appends every found entry that the catalogue does not hold yet for `server`. An entry with a value
-// too long for its column is named in tooLong and the others go on; any other error is raised, and
-// the rows appended before it stay. `added` is called after each append with the entry and the
-// count so far (the progress window; the run lets window events run there).
+// Appends every found entry that the catalogue does not hold yet for `server`, in one transaction. An
+// entry with a value too long for its column is named in tooLong and the others go on; any other
+// error (or one thrown by `added`) is raised, and the rows appended before it stay. `added` is called after
+// each append with the entry and the count so far (the progress window; the run lets window events run
+// there).
 CatalogAdditions addMissingPhotos(Database& database, const QString& server, const QStringList& found,
                                   const std::function<void(const QString& entry, int count)>& added = {});

@@ -416,13 +416,20 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     if (auto refused = refusedPath({dir}))
         return *refused;
     ListingBuffer buffer;
+    QString ownIdentity;
     const Outcome outcome = withRetry([&] {
         buffer = {};
         Request request(*this);
         configure(request, url(dir, true));
         CURL* easy = request.easy.get();
-        if (mlsd)
+        // MLST names the directory's own unique fact, which its listing lacks: what a walk needs to
+        // know the directory again when a link leads back to it.
+        const QByteArray mlst = "MLST " + wirePath(dir);
+        if (mlsd) {
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+            request.quotes.append('*' + mlst);
+            curl_easy_setopt(easy, CURLOPT_QUOTE, request.quotes.get());
+        }
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendToBuffer);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &buffer);
         const Performed performed = perform(request);
@@ -432,6 +439,14 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
                                        .arg(kListingLimit / (1024 * 1024)));
             tooLarge.sessionLost = true; // the transfer was cut: the connection is gone
             return tooLarge;
+        }
+        if (const FtpExchange* self = request.log.replyTo(mlst); mlsd && self && self->code == 250) {
+            // The reply's facts line: " type=dir;...;unique=801e33; /path".
+            for (const QString& line : self->text.split(QLatin1Char('\n'))) {
+                const qsizetype factsEnd = line.indexOf(QLatin1Char(' '), 1);
+                if (line.startsWith(QLatin1Char(' ')) && factsEnd > 1)
+                    ownIdentity = ListingParser::uniqueFact(QStringView(line).sliced(1, factsEnd - 1));
+            }
         }
         return finish(request, performed);
     });
@@ -446,6 +461,9 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
         return links;
     *listingText = ListingParser::listingText(raw, format,
                                               [&](const QString& name) { return linkedDirs.contains(name); });
+    m_listingIdentities = ListingParser::entryIdentities(raw, format);
+    if (!ownIdentity.isEmpty())
+        m_listingIdentities.insert(QStringLiteral("."), ownIdentity);
     return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 // One FTP server session on libcurl: the connection is kept between operations and paths are always
 // sent absolute, so the server's own current directory never matters. Every operation blocks the
@@ -66,6 +67,8 @@ public:
     void close();
     // The server of the last login offers MLSD.
     bool offersMlsd() const { return m_mlsd; }
+    // The identities of the entries of the last listing (see ListingParser::entryIdentities).
+    QHash<QString, QString> takeListingIdentities() { return std::exchange(m_listingIdentities, {}); }
 
     // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
     // never carries over to a later command.
@@ -114,6 +117,7 @@ private:
     bool m_mlsd = false;
     // Names listed that are not valid UTF-8, by their shown form: a command sends their own bytes.
     QHash<QString, QByteArray> m_rawNames;
+    QHash<QString, QString> m_listingIdentities;
     bool m_receivingReported = false;
     bool m_connectingReported = false;
 };

@@ -57,6 +57,7 @@ struct Inet::Result {
     quint64 job = 0;
     FtpSession::Outcome outcome;
     QString listing;
+    QHash<QString, QString> identities;
     int finalState = 12;
     bool loggedIn = false; // a login ran in this job and succeeded
     bool loginFailed = false;
@@ -159,6 +160,7 @@ void Inet::Execute(const FtpCommand& command) {
     checkArguments(command);
 
     m_listing.clear();
+    m_listingIdentities.clear();
     m_listingRead = 0;
     m_connectFailed = false;
     if (command.kind == FtpCommand::Kind::Quit) {
@@ -287,6 +289,7 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         session->beginJob(job, timeout);
         link->state(job, 5);
         result.outcome = operation(*session, directory, &result.listing);
+        result.identities = session->takeListingIdentities();
         if (result.outcome.ok)
             link->state(job, 8);
         if (result.outcome.ok && cdup)
@@ -314,6 +317,7 @@ void Inet::finish(const Result& result) {
     m_responseCode = outcome.code;
     m_responseInfo = outcome.info;
     m_listing = result.listing;
+    m_listingIdentities = result.identities;
     m_listingRead = 0;
     // A cancel closes the connection; so do time-outs and drops: the next command logs in again.
     if (outcome.cancelled || outcome.sessionLost)
@@ -345,6 +349,7 @@ void Inet::Cancel() {
     m_executing = false;
     m_loggedIn = false;
     m_listing.clear();
+    m_listingIdentities.clear();
     m_listingRead = 0;
     m_responseCode = 0;
     m_responseInfo = QStringLiteral("Cancelled");

@@ -3,6 +3,7 @@
 #include "remote/FtpCommand.h"
 #include "remote/FtpSession.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -54,6 +55,9 @@ public:
     bool StillExecuting() const { return m_executing; }
     // The next piece of the last listing, at most maxChars characters; "" at its end.
     QString GetChunk(int maxChars);
+    // What tells each directory entry of the last listing apart, by name (see
+    // ListingParser::entryIdentities); entries whose listing line tells nothing are missing.
+    const QHash<QString, QString>& ListingIdentities() const { return m_listingIdentities; }
     // Stops the running command at once (state 10); the next command logs in again. Does nothing
     // when no command runs: "QUIT" closes an idle session.
     void Cancel();
@@ -102,6 +106,7 @@ private:
     int m_responseCode = 0;
     QString m_responseInfo;
     QString m_listing;
+    QHash<QString, QString> m_listingIdentities;
     qsizetype m_listingRead = 0;
 
     OperationSlot* m_operations;

@@ -291,4 +291,54 @@ QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format)
     return names;
 }
 
+QString uniqueFact(QStringView facts) {
+    const QLatin1String key("unique=");
+    const qsizetype at = facts.indexOf(key, 0, Qt::CaseInsensitive);
+    if (at < 0 || (at > 0 && facts[at - 1] != QLatin1Char(';') && !facts[at - 1].isSpace()))
+        return {};
+    const QStringView rest = facts.mid(at + key.size());
+    const qsizetype end = rest.indexOf(QLatin1Char(';'));
+    const QStringView value = end < 0 ? rest : rest.left(end);
+    return value.isEmpty() ? QString() : QStringLiteral("unique:") + value.toString();
+}
+
+QHash<QString, QString> entryIdentities(const QByteArray& raw, ListingFormat format) {
+    // Only lines that can name a directory or a link are decoded.
+    const auto wanted = [format](QByteArrayView bytes) {
+        if (format == ListingFormat::List)
+            return bytes.startsWith('l');
+        const QByteArrayView facts = bytes.first(qMax<qsizetype>(0, bytes.indexOf(' ')));
+        return facts.indexOf("nique=") >= 0 || facts.indexOf("NIQUE=") >= 0;
+    };
+    QHash<QString, QString> identities;
+    qsizetype start = 0;
+    while (start < raw.size()) {
+        qsizetype end = raw.indexOf('\n', start);
+        if (end < 0)
+            end = raw.size();
+        const QByteArrayView bytes(raw.constData() + start, end - start);
+        start = end + 1;
+        if (!wanted(bytes))
+            continue;
+        QString line = QString::fromUtf8(bytes);
+        while (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const auto found = find(line, format);
+        if (!found || found->type == Type::File)
+            continue;
+        const qsizetype nameEnd = (found->name.data() - line.constData()) + found->name.size();
+        if (format == ListingFormat::List) {
+            const QLatin1String arrow(" -> ");
+            if (line.mid(nameEnd, arrow.size()) == arrow && line.size() > nameEnd + arrow.size())
+                identities.insert(found->name.toString(),
+                                  QStringLiteral("target:") + line.mid(nameEnd + arrow.size()));
+            continue;
+        }
+        const QString identity = uniqueFact(QStringView(line).left(line.indexOf(QLatin1Char(' '))));
+        if (!identity.isEmpty())
+            identities.insert(found->name.toString(), identity);
+    }
+    return identities;
+}
+
 } // namespace ListingParser

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void parsesOneLine();
     void wholeListingBecomesControlText();
     void oddLinesNeverSpoilTheRest();
+    void identitiesOfDirectoriesAndLinks();
 };
 
 void ListingParserTest::parsesOneLine_data() {
@@ -157,6 +158,23 @@ void ListingParserTest::oddLinesNeverSpoilTheRest() {
     raw += "-rw-r--r-- 1 u g 1 Jan 01 12:00 last\n";
     const QList<ListingEntry> entries = ListingParser::parse(raw, ListingFormat::List);
     QCOMPARE(ListingParser::listingText(entries), QStringLiteral("first\r\nlast\r\n"));
+}
+
+// The MLSD unique fact of directories, the target of LIST links (names with blanks and arrows-like
+// text kept whole); files and lines that tell nothing are left out.
+void ListingParserTest::identitiesOfDirectoriesAndLinks() {
+    const QByteArray mlsd = "type=dir;modify=20010101;UNIQUE=801g1a; my dir\r\n"
+                            "type=file;unique=801g1b; a.jpg\r\n"
+                            "type=OS.unix=slink:/x;unique=801g1c; link\r\n"
+                            "type=dir;size=0; plain\r\n";
+    QCOMPARE(ListingParser::entryIdentities(mlsd, ListingFormat::Mlsd),
+             (QHash<QString, QString>{{"my dir", "unique:801g1a"}, {"link", "unique:801g1c"}}));
+    const QByteArray list = "lrwxrwxrwx 1 u g 2 Jan 01 12:00 loop -> ..\r\n"
+                            "lrwxrwxrwx 1 u g 9 Jan 01 12:00 to photos -> ../my photos\n"
+                            "drwxr-xr-x 2 u g 4096 Jan 01 12:00 dir\r\n"
+                            "lrwxrwxrwx 1 u g 2 Jan 01 12:00 bare\r\n";
+    QCOMPARE(ListingParser::entryIdentities(list, ListingFormat::List),
+             (QHash<QString, QString>{{"loop", "target:.."}, {"to photos", "target:../my photos"}}));
 }
 
 CORVALA_TEST_MAIN(ListingParserTest)

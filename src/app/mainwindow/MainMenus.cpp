@@ -3,6 +3,7 @@
 
 #include "app/help/HelpCommands.h"
 #include "app/mainwindow/LocalPhotos.h"
+#include "catalog/CatalogCommands.h"
 #include "catalog/frmPhotoCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
@@ -25,12 +26,6 @@ QAction* item(QMenu* menu, const char* name, const QString& caption) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QLatin1String(name));
     return action;
-}
-
-// Items whose windows are not part of the program yet stay visible but disabled.
-void notYetAvailable(std::initializer_list<QAction*> items) {
-    for (QAction* action : items)
-        action->setEnabled(false);
 }
 } // namespace
 
@@ -114,7 +109,8 @@ void frmMain::createMenus() {
         connect(manage, &QAction::triggered, picViewer, [picViewer] { picViewer->show(); });
 
     connect(mnuSearchDatabase, &QAction::triggered, this, [] { showPhotoCheck(); });
-    notYetAvailable({mnuCatalogPhotos});
+    connect(mnuCatalogPhotos, &QAction::triggered, this,
+            [this] { CatalogCommands::mnuCatalogPhotosClick(*m_inet, this, mnuShowReportDef); });
 }
 
 void frmMain::createToolbar() {
@@ -160,7 +156,6 @@ void frmMain::createToolbar() {
         }
         connect(action, &QAction::triggered, this, [this, key] { tbToolBarButtonClick(key); });
     }
-    notYetAvailable({toolbarButton(QStringLiteral("cat"))});
 }
 
 QAction* frmMain::toolbarButton(const QString& key) const {
@@ -190,6 +185,8 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
         disconnectFromServer();
     } else if (k == QLatin1String("comp")) {
         EnterFtpMode();
+    } else if (k == QLatin1String("cat")) {
+        CatalogCommands::catalogButtonClick(*m_inet, this, mnuPromptCatalogRun, mnuShowReportDef);
     } else if (k == QLatin1String("binoc")) {
         showPhotoCheck();
     } else if (k == QLatin1String("down")) {
