@@ -2,7 +2,8 @@
 // - opening the window on a local directory of 10,000 files and a remote one of 10,000 entries
 //   (time to filled lists; the remote fill against curl fetching the same listing);
 // - download and upload of 1,000 files of 10 KB and of one large file through the window's
-//   operations, against lftp's mget and mput on the same files.
+//   operations, against lftp's mget and mput on the same files (the window's pause before it lists
+//   the local directory again left out).
 // Prints our time divided by the tool's. Arguments: [entries] [small files] [large file MB].
 #include "FtpServer.h"
 #include "Sandbox.h"
@@ -11,6 +12,7 @@
 #include "remote/InetOperation.h"
 #include "remote/MainWindowLink.h"
 #include "transfer/RemotePane.h"
+#include "transfer/TransferOperations.h"
 #include "transfer/frmTransfer.h"
 
 #include <QAction>
@@ -103,7 +105,8 @@ void transfers(const FtpServer& server, MainStandIn& main, const Sandbox& box, c
     QElapsedTimer clock;
     clock.start();
     w->findChild<QAction*>(QStringLiteral("mnuLVRemDownload"))->trigger();
-    const qint64 download = clock.elapsed();
+    // The window's pause before it lists the local directory again is no transfer time.
+    const qint64 download = clock.elapsed() - TransferOperations::kRefillPause;
     const qint64 lftpDownload = lftp(server, QStringLiteral("mget -O %1 %2/*").arg(theirs, remoteDir));
     report(qPrintable(name + QStringLiteral(" download")), download, lftpDownload, "lftp");
 

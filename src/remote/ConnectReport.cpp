@@ -5,6 +5,7 @@
 #include "platform/OptionValues.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
+#include "remote/Inet.h"
 
 namespace ConnectReport {
 
@@ -32,6 +33,13 @@ void report(const AppError& error, const QString& host) {
                QStringLiteral(" in DoHeaderGrab, main form, write this information down and email me at ") +
                OptionValues::supportEmail() + QStringLiteral(" and I will fix ti for you."));
     }
+}
+
+void reportTransmissionError(const Inet& inet) {
+    constexpr int kNotReported = 87;
+    if (inet.ResponseCode() != kNotReported)
+        msgBox(QStringLiteral("Error code ") + QString::number(inet.ResponseCode()) +
+               QStringLiteral(" with description ") + inet.ResponseInfo());
 }
 
 } // namespace ConnectReport

@@ -3,6 +3,7 @@
 #include <QString>
 
 class AppError;
+class Inet;
 
 // What a connect of either window shares: the default server's credentials and the failure report.
 namespace ConnectReport {
@@ -13,5 +14,9 @@ void fillFromDefaultServer(QString& host, QString& login, QString& pass);
 
 // "Unable to connect." for a failed login (35754), else the report naming DoHeaderGrab.
 void report(const AppError& error, const QString& host);
+
+// The box of the control's state 11 (a transmission error): "Error code … with description …",
+// except for code 87, which the control uses for an error it does not report.
+void reportTransmissionError(const Inet& inet);
 
 } // namespace ConnectReport

@@ -2,10 +2,10 @@
 
 #include "remote/FtpReplyLog.h"
 #include "remote/RemotePath.h"
+#include "remote/StagedFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -32,11 +32,26 @@ struct FtpSession::Request {
     bool loggingIn = false;
     // Progress of a transfer.
     bool upload = false;
+    qint64 announcedSize = -1; // from the reply that opens a download, when the server names it
     qint64 reportedDone = -1;
     QElapsedTimer sinceReport;
 };
 
 namespace {
+
+// The size a server names in the reply that opens a download ("150 ... (1234 bytes)."), or -1. It
+// only feeds the progress shown, so a wrong one does no harm.
+qint64 announcedSize(const QByteArray& reply) {
+    if (!reply.startsWith("150") && !reply.startsWith("125"))
+        return -1;
+    const qsizetype close = reply.lastIndexOf(" bytes)");
+    const qsizetype open = close < 0 ? -1 : reply.lastIndexOf('(', close);
+    if (open < 0)
+        return -1;
+    bool ok = false;
+    const qint64 size = reply.mid(open + 1, close - open - 1).trimmed().toLongLong(&ok);
+    return ok && size >= 0 ? size : -1;
+}
 
 // A large receive buffer keeps the per-call overhead small on fast links; a larger send buffer than
 // 64 KB measured no faster.
@@ -66,7 +81,7 @@ size_t appendToBuffer(char* data, size_t size, size_t count, void* userData) {
 
 size_t writeToFile(char* data, size_t size, size_t count, void* file) {
     const qint64 bytes = qint64(size * count);
-    return static_cast<QSaveFile*>(file)->write(data, bytes) == bytes ? size * count : 0;
+    return static_cast<StagedFile*>(file)->write(data, bytes) ? size * count : 0;
 }
 
 size_t readFromFile(char* data, size_t size, size_t count, void* file) {
@@ -138,6 +153,8 @@ int FtpSession::onDebug(CURL*, curl_infotype type, char* data, size_t size, void
         return 0;
     case CURLINFO_HEADER_IN:
         request.log.replyReceived(data, size);
+        if (!request.upload && request.announcedSize < 0)
+            request.announcedSize = announcedSize(QByteArray::fromRawData(data, qsizetype(size)));
         break;
     case CURLINFO_DATA_IN:
         break;
@@ -173,7 +190,8 @@ int FtpSession::onProgress(void* userData, curl_off_t downloadTotal, curl_off_t 
     if (!request.session.m_progress)
         return 0;
     const qint64 done = request.upload ? uploaded : downloaded;
-    const qint64 total = request.upload ? uploadTotal : downloadTotal;
+    const qint64 total =
+        request.upload ? uploadTotal : (downloadTotal > 0 ? downloadTotal : request.announcedSize);
     const bool complete = total > 0 && done >= total;
     if (done == request.reportedDone)
         return 0;
@@ -524,16 +542,30 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
         return *refused;
     return withRetry([&] {
         // Written beside the local file and moved into place only when the whole file arrived.
-        QSaveFile staging(localFile);
-        if (!staging.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        StagedFile staging(localFile);
+        if (!staging.open())
             return localFailure(CURLE_WRITE_ERROR,
                                 QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
         Request request(*this);
         configure(request, url(remote, false));
         curl_easy_setopt(request.easy.get(), CURLOPT_WRITEFUNCTION, &writeToFile);
         curl_easy_setopt(request.easy.get(), CURLOPT_WRITEDATA, &staging);
+        // No SIZE before RETR: one round trip less for every file; the progress takes the size
+        // the server names as the data starts, and the whole count when the file is complete.
+        curl_easy_setopt(request.easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         watchProgress(request, false);
         Outcome outcome = finish(request, perform(request));
+        curl_off_t received = 0;
+        curl_easy_getinfo(request.easy.get(), CURLINFO_SIZE_DOWNLOAD_T, &received);
+        // Less than the server announced is a cut transfer, whatever its last reply said.
+        if (outcome.ok && request.announcedSize > qint64(received))
+            return localFailure(CURLE_PARTIAL_FILE, QStringLiteral("Only %1 of %2 bytes of %3 arrived.")
+                                                        .arg(qint64(received))
+                                                        .arg(request.announcedSize)
+                                                        .arg(remote));
+        if (outcome.ok && m_progress &&
+            (qint64(received) != request.reportedDone || request.announcedSize != qint64(received)))
+            m_progress(qint64(received), qint64(received));
         if (outcome.ok && !staging.commit())
             return localFailure(CURLE_WRITE_ERROR,
                                 QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));

@@ -17,7 +17,6 @@
 namespace {
 const QString kModule = QStringLiteral("frmTransfer");
 const QString kLineEnd = QStringLiteral("\r\n");
-constexpr int kRefillPause = 1000;
 
 bool isDirectoryEntry(const QString& name) {
     return name.endsWith(QLatin1Char('/'));

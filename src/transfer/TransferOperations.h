@@ -18,6 +18,9 @@ class RemotePane;
 class TransferOperations : public QObject {
     Q_OBJECT
 public:
+    // After a download or a local delete the local list is filled again only after this pause.
+    static constexpr int kRefillPause = 1000; // ms
+
     TransferOperations(QWidget* window, LocalPane& local, RemotePane& remote, ProgressPanel& panel,
                        QTreeWidget* lvLoc, QObject* parent);
 

@@ -9,6 +9,7 @@
 #include "platform/Operation.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "remote/ConnectReport.h"
 #include "remote/Inet.h"
 #include "remote/MainWindowLink.h"
 #include "transfer/ListOptions.h"
@@ -32,7 +33,6 @@
 
 namespace {
 const QString kModule = QStringLiteral("frmTransfer");
-constexpr int kNotReported = 87;
 constexpr double kStatusBarHeight = 375;
 // Below this the layout rules would compute negative sizes.
 constexpr double kMinWidth = 4500;
@@ -470,9 +470,8 @@ void frmTransfer::onStateChanged(int state) {
             return;
         if (panelTexts[state])
             sbPanel1->setText(QLatin1String(panelTexts[state]));
-        if (state == 11 && m_inet->ResponseCode() != kNotReported)
-            msgBox(QStringLiteral("Error code ") + QString::number(m_inet->ResponseCode()) +
-                   QStringLiteral(" with description ") + m_inet->ResponseInfo());
+        if (state == 11)
+            ConnectReport::reportTransmissionError(*m_inet);
         if (state == 11 || state == 12)
             setCursor(Qt::ArrowCursor);
         picXfer->setServerState(sbPanel1->text());

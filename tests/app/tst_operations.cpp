@@ -4,6 +4,7 @@
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SilentServer.h"
+#include "WhenReady.h"
 #include "app/mainwindow/ConnectionIndicator.h"
 #include "app/mainwindow/frmMain.h"
 #include "platform/Operation.h"
@@ -29,20 +30,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `act` once from the event loop as soon as `ready` holds: what a user does while an
-// operation waits (the test's own frame is suspended below that operation). Ends with `context`.
-void whenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {
-    auto* poll = new QTimer(context);
-    poll->start(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready = std::move(ready), act = std::move(act)] {
-        if (!ready())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-}
 
 QStringList listed(const frmMain& w) {
     QStringList names;

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void directoryLinksAreAllToldApart();
     void cancelEndsAFlood();
     void nameThatIsNotUtf8StillWorks();
+    void cutDownloadKeepsTheLocalFile();
     void fifoIsRefusedBeforeAnythingBlocks();
     void sameCredentialsOnASecondServer();
 };
@@ -155,6 +156,30 @@ void InetHostileTest::nameThatIsNotUtf8StillWorks() {
     QCOMPARE(runner.states().last(), 12);
     struct stat st {};
     QCOMPARE(::lstat(rawName.constData(), &st), -1);
+}
+
+// The server announces a size, sends less and still says 226: the file already there stays whole.
+void InetHostileTest::cutDownloadKeepsTheLocalFile() {
+    const auto server = startHostile(QStringLiteral("short-retr"));
+    QVERIFY2(server, qPrintable(FtpServer::lastError()));
+    server->writeFile("photo.jpg", QByteArray(100000, 'n'));
+    QTemporaryDir local;
+    const QString target = local.filePath(QStringLiteral("photo.jpg"));
+    QFile existing(target);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("old photo");
+    existing.close();
+
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    runner.run(FtpCommand::get(QStringLiteral("photo.jpg"), target));
+    QCOMPARE(runner.states().last(), 11);
+    QCOMPARE(inet.ResponseInfo(), QStringLiteral("Only 50000 of 100000 bytes of /photo.jpg arrived."));
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), QByteArray("old photo"));
+    // Nothing of the cut transfer is left beside it.
+    QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
 void InetHostileTest::fifoIsRefusedBeforeAnythingBlocks() {

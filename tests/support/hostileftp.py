@@ -13,6 +13,7 @@ Cases:
   421-login  the greeting is a 421, and the connection stays open
   421-list   MLSD and LIST are answered 421, and the connection stays open
   latin1     names are bytes, not UTF-8 (sent and taken as they are)
+  short-retr RETR announces the file's whole size in its 150 reply, sends half of it, then 226
 """
 import argparse
 import os
@@ -93,6 +94,25 @@ def main():
                 self.respond("421 Service closing for maintenance.")
                 return path
             return super().ftp_LIST(path)
+
+        def ftp_RETR(self, file):
+            if args.case != "short-retr":
+                return super().ftp_RETR(file)
+            with open(file, "rb") as source:
+                data = source.read()
+            respond = self.respond
+
+            def announcing(resp, *rest):
+                if resp[:3] in ("125", "150"):
+                    resp = "150 Opening BINARY mode data connection (%d bytes)." % len(data)
+                respond(resp, *rest)
+
+            self.respond = announcing
+            try:
+                self.push_dtp_data(data[: len(data) // 2], cmd="RETR")
+            finally:
+                self.respond = respond
+            return file
 
         def ftp_PWD(self, line):
             if args.case == "pwd-cr":

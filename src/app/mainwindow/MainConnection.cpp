@@ -19,7 +19,6 @@
 namespace {
 const QString kModule = QStringLiteral("frmMain");
 constexpr int kConnectTimeout = 60;
-constexpr int kNotReported = 87;
 } // namespace
 
 void frmMain::CheckForDefaultConnect() {
@@ -102,9 +101,7 @@ void frmMain::onStateChanged(int state) {
             setIndicator(Indicator::NotConnected);
             break;
         case 11:
-            if (m_inet->ResponseCode() != kNotReported)
-                msgBox(QStringLiteral("Error code ") + QString::number(m_inet->ResponseCode()) +
-                       QStringLiteral(" with description ") + m_inet->ResponseInfo());
+            ConnectReport::reportTransmissionError(*m_inet);
             setCursor(Qt::ArrowCursor);
             break;
         case 12:
