@@ -253,7 +253,7 @@ private Q_SLOTS:
         options.throttleBytesPerSecond = 512;
         FTP_SERVER_START(slow, FtpServer::Kind::Pyftpdlib, options);
         for (int i = 0; i < 200; ++i)
-            slow->writeFile(QStringLiteral("photo_number_%1.jpg").arg(i), {});
+            slow->writeFile(QStringLiteral("many/photo_number_%1.jpg").arg(i), {});
         frmMain w;
         w.show();
         connectTo(w, *slow);
@@ -263,10 +263,11 @@ private Q_SLOTS:
             &w,
             [&] {
                 busy = busyWindow(w);
-                return busy && busy->isVisible() && w.Inet1().StillExecuting();
+                // Listing the slow directory.
+                return busy && busy->isVisible() && w.Inet1().StillExecuting() &&
+                       busy->lblCatStatus->text() == QStringLiteral("many/");
             },
             [&] {
-                QCOMPARE(busy->lblCatStatus->text(), QStringLiteral("Connecting ..."));
                 w.mnuCatalogPhotos->trigger();
                 QCOMPARE(busyWindow(w), busy.data()); // no second progress window
                 w.toolbarButton(QStringLiteral("disc"))->trigger();
