@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev
   qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libsqlite3-dev
-  python3 python3-pyftpdlib python3-pil vsftpd curl poppler-utils lftp
+  python3 python3-pyftpdlib python3-pil vsftpd curl poppler-utils lftp sqlite3
   xvfb xauth fonts-dejavu-core
 )
 

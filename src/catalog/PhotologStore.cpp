@@ -4,18 +4,15 @@
 #include "database/DatabaseErrors.h"
 
 namespace {
-const QString Lookup =
-    QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?");
-const QString Append =
-    QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) VALUES (?, ?, ?)");
+const QString AddIfMissing =
+    QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) SELECT ?, ?, ? WHERE NOT EXISTS "
+                   "(SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?)");
 } // namespace
 
-bool PhotologStore::contains(const QString& server, const QString& directory, const QString& name) {
-    return !m_database.openRecordset(Lookup, {directory, name, server}).isEmpty();
-}
+PhotologStore::PhotologStore(Database& database) : m_addIfMissing(database, AddIfMissing) {}
 
-void PhotologStore::add(const QString& server, const QString& directory, const QString& name) {
-    m_database.execute(Append, {server, directory, name});
+bool PhotologStore::addIfMissing(const QString& server, const QString& directory, const QString& name) {
+    return m_addIfMissing.execute({server, directory, name, directory, name, server}) > 0;
 }
 
 std::pair<QString, QString> splitFoundEntry(const QString& entry) {
@@ -34,9 +31,8 @@ CatalogAdditions addMissingPhotos(Database& database, const QString& server, con
         for (const QString& entry : found) {
             const auto [directory, name] = splitFoundEntry(entry);
             try {
-                if (store.contains(server, directory, name))
+                if (!store.addIfMissing(server, directory, name))
                     continue;
-                store.add(server, directory, name);
             } catch (const AppError& error) {
                 if (error.number() != DatabaseError::FieldTooSmall)
                     throw;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogWalk.h"
+#include "database/PreparedStatement.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,15 +14,16 @@ class Database;
 // the statement; text compares without regard to case, as the engine does.
 class PhotologStore {
 public:
-    explicit PhotologStore(Database& database) : m_database(database) {}
+    // Prepares the statement once, for a run's many photos; raises when the table is missing.
+    explicit PhotologStore(Database& database);
 
-    // A row for the photo on that server exists.
-    bool contains(const QString& server, const QString& directory, const QString& name);
-    // Appends a row. A value longer than its column raises 3163 and nothing is written.
-    void add(const QString& server, const QString& directory, const QString& name);
+    // Appends a row for the photo on that server unless one is there already; true when appended.
+    // A value longer than its column raises 3163 and nothing is written.
+    bool addIfMissing(const QString& server, const QString& directory, const QString& name);
 
 private:
-    Database& m_database;
+    // The lookup and the append in one statement: one step per photo.
+    PreparedStatement m_addIfMissing;
 };
 
 // A found entry split as the catalogue stores it: the directory through its last "/" and the name

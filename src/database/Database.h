@@ -52,7 +52,12 @@ public:
     QSqlDatabase connection() const;
 
 private:
+    friend class PreparedStatement;
     explicit Database(std::shared_ptr<DatabaseConnection> connection);
+    std::shared_ptr<DatabaseConnection> sharedConnection() const {
+        checked();
+        return m_connection;
+    }
     DatabaseConnection& checked() const;
 
     std::shared_ptr<DatabaseConnection> m_connection;

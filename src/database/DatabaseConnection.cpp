@@ -16,12 +16,15 @@ QString uniqueConnectionName() {
     return QStringLiteral("corvala-db-%1").arg(++counter);
 }
 
-// Settings of our own on SQLite's connection: false when the driver gave no SQLite handle.
-bool configure(const QSqlDatabase& db) {
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// Settings of our own on SQLite's connection: false when the driver gave no SQLite handle.
+bool configure(sqlite3* sqlite) {
     if (!sqlite)
         return false;
     // A double-quoted name that is no column must fail, not turn into a text literal.
@@ -46,7 +49,9 @@ DatabaseConnection::DatabaseConnection(const QString& path) : m_name(uniqueConne
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(path);
         m_open = db.open();
-        if (m_open && !configure(db))
+        if (m_open)
+            m_handle = sqliteHandle(db);
+        if (m_open && !configure(m_handle))
             qWarning(
                 "The SQLite driver gave no handle: text comparisons ignore the case of ASCII letters only");
     }
@@ -76,6 +81,12 @@ void DatabaseConnection::close() {
     if (!m_open)
         return;
     m_open = false;
+    for (sqlite3_stmt** statement : std::as_const(m_statements)) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    m_statements.clear();
+    m_handle = nullptr;
     database().close();
     QSqlDatabase::removeDatabase(m_name);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace DialectTranslation {
 struct Translated;
@@ -31,10 +35,19 @@ public:
     // Runs a statement already in SQLite's own syntax.
     QSqlQuery runNative(const QString& statement, const QVariantList& values);
 
+    // SQLite's own handle, for statements prepared once (see PreparedStatement); null when the
+    // driver gave none.
+    sqlite3* handle() const { return m_handle; }
+    // A statement prepared on the handle is finalized, and set to null, when the connection closes.
+    void adopt(sqlite3_stmt** statement) { m_statements.insert(statement); }
+    void release(sqlite3_stmt** statement) { m_statements.remove(statement); }
+
 private:
     void ensureOpen() const;
 
     QString m_name;
     QString m_path;
     bool m_open = false;
+    sqlite3* m_handle = nullptr;
+    QSet<sqlite3_stmt**> m_statements;
 };

@@ -111,22 +111,27 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
 int compareNoCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
     const auto* x = static_cast<const unsigned char*>(a);
     const auto* y = static_cast<const unsigned char*>(b);
+    // ASCII text is compared byte by byte as it comes, with the order the folded comparison below
+    // gives it; the first byte that is not ASCII hands both texts to that comparison.
+    const int common = std::min(lengthA, lengthB);
     bool ascii = true;
-    for (int i = 0; i < lengthA && ascii; ++i)
-        ascii = x[i] < 0x80;
-    for (int i = 0; i < lengthB && ascii; ++i)
-        ascii = y[i] < 0x80;
-    if (ascii) {
-        // Same order as the folded comparison below gives for ASCII text, without converting.
-        const int common = std::min(lengthA, lengthB);
-        for (int i = 0; i < common; ++i) {
-            const int cx = (x[i] >= 'A' && x[i] <= 'Z') ? x[i] + 32 : x[i];
-            const int cy = (y[i] >= 'A' && y[i] <= 'Z') ? y[i] + 32 : y[i];
-            if (cx != cy)
-                return cx < cy ? -1 : 1;
+    for (int i = 0; i < common; ++i) {
+        if ((x[i] | y[i]) >= 0x80) {
+            ascii = false;
+            break;
         }
-        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
+        const int cx = (x[i] >= 'A' && x[i] <= 'Z') ? x[i] + 32 : x[i];
+        const int cy = (y[i] >= 'A' && y[i] <= 'Z') ? y[i] + 32 : y[i];
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
     }
+    if (ascii) {
+        const unsigned char* rest = lengthA > lengthB ? x : y;
+        for (int i = common; i < std::max(lengthA, lengthB) && ascii; ++i)
+            ascii = rest[i] < 0x80;
+    }
+    if (ascii)
+        return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
     const QString left = QString::fromUtf8(reinterpret_cast<const char*>(x), lengthA);
     const QString right = QString::fromUtf8(reinterpret_cast<const char*>(y), lengthB);
     const int order = left.compare(right, Qt::CaseInsensitive);

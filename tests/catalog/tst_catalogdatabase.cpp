@@ -37,7 +37,8 @@ private Q_SLOTS:
         QSqlQuery index(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"),
                         catalogHandle().connection());
         QVERIFY(index.next());
-        PhotologStore(catalogHandle()).add(QStringLiteral("s"), QStringLiteral("/"), QStringLiteral("a.jpg"));
+        QVERIFY(PhotologStore(catalogHandle())
+                    .addIfMissing(QStringLiteral("s"), QStringLiteral("/"), QStringLiteral("a.jpg")));
         QCOMPARE(catalogHandle().openRecordset(QStringLiteral("photolog")).fieldNames(),
                  (QStringList{"serverip", "fpath", "filnm"}));
         catalogHandle().close();

@@ -3,6 +3,7 @@
 #include "catalog/PhotologTable.h"
 #include "database/Database.h"
 #include "database/DatabaseErrors.h"
+#include "database/PreparedStatement.h"
 #include "platform/Directories.h"
 #include "profiles/ProfileTable.h"
 
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void dataBoundModelIsHeldToTheWidths();
     void openResultHoldsNoLock();
     void transactionCommitsOrRollsBack();
+    void preparedStatementRunsAgainAndAgain();
 
 private:
     QString m_path;
@@ -532,6 +534,29 @@ void TestDatabase::transactionCommitsOrRollsBack() {
     QCOMPARE(rowCount(db, QStringLiteral("photolog")), 1);
     QCOMPARE(db.openRecordset(QStringLiteral("[photolog]")).field(QStringLiteral("filnm")),
              QStringLiteral("kept.jpg"));
+}
+
+// Prepared once, run with new values each time: the same binding, patterns, widths and errors as
+// a statement run on its own, and a statement outliving its handle refuses instead of crashing.
+void TestDatabase::preparedStatementRunsAgainAndAgain() {
+    Database db = Database::create(m_path);
+    db.execute(PhotologTable::Create);
+    PreparedStatement insert(db, QStringLiteral("INSERT INTO [photolog] VALUES (?, '/', ?)"));
+    PreparedStatement like(db, QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] LIKE ?"));
+    QCOMPARE(insert.execute({QStringLiteral("s"), QStringLiteral("it's 100%.jpg")}), 1);
+    QCOMPARE(insert.execute({QStringLiteral("s"), QString()}), 1); // empty text, not NULL
+    QCOMPARE(errorNumberOf([&] {
+                 insert.execute({QStringLiteral("s"), QString(151, u'x')});
+             }),
+             DatabaseError::FieldTooSmall);
+    QCOMPARE(errorNumberOf([&] { insert.execute({QStringLiteral("s")}); }), DatabaseError::TooFewParameters);
+    QVERIFY(like.hasRows({QStringLiteral("IT'S*%.JPG")}));
+    QVERIFY(!like.hasRows({QStringLiteral("it's 1_0*")})); // "_" is no wildcard of the dialect
+    QCOMPARE(rowCount(db, QStringLiteral("photolog")), 2);
+    QCOMPARE(db.openRecordset(QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] = ''")).recordCount(),
+             1);
+    db.close();
+    QCOMPARE(errorNumberOf([&] { like.hasRows({QStringLiteral("*")}); }), DatabaseError::ObjectInvalid);
 }
 
 CORVALA_TEST_MAIN(TestDatabase)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+class Database;
+class DatabaseConnection;
+struct sqlite3_stmt;
+
+// One statement of the program's dialect, translated and prepared once and then run many times
+// with new values: what a long series of the same lookup or insert needs (a catalogue run adds
+// thousands of photos). Values are bound as in Database, with the same refusals and errors. Valid
+// while its database handle stays open.
+class PreparedStatement {
+public:
+    PreparedStatement(Database& database, const QString& statement);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    // An INSERT, UPDATE or DELETE: returns the number of rows changed.
+    int execute(const QVariantList& values);
+    // A SELECT: whether it gives at least one row.
+    bool hasRows(const QVariantList& values);
+
+private:
+    // Binds the values and takes the first step; true when it gave a row.
+    bool step(const QVariantList& values);
+
+    std::shared_ptr<DatabaseConnection> m_connection;
+    sqlite3_stmt* m_statement = nullptr;
+    int m_parameterCount = 0;
+    QList<int> m_patternParameters;
+    bool m_select = false;
+};
