@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "WhenReady.h"
 #include "app/mainwindow/frmMain.h"
 #include "catalog/CatalogDatabase.h"
 #include "catalog/ReportViewer.h"
@@ -23,27 +24,11 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
-#include <functional>
 #include <unistd.h>
 
 namespace {
 
 const QString CatalogFile = QStringLiteral("photocat.mdb");
-
-// Runs `act` once from the event loop as soon as `ready` holds (the test's frame is then suspended
-// below the run's operation).
-void whenReady(QObject* context, std::function<bool()> ready, std::function<void()> act) {
-    auto* poll = new QTimer(context);
-    poll->start(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, ready = std::move(ready), act = std::move(act)] {
-        if (!ready())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act();
-    });
-}
 
 void connectTo(frmMain& w, const FtpServer& server) {
     QString host = server.address(), login = server.user(), pass = server.password(), dir, no = "no";
