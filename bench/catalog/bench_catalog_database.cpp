@@ -87,14 +87,16 @@ void fillCatalogue(Database& db, int rows) {
     transaction.commit();
 }
 
-// The query's own time as the sqlite3 tool reports it (".timer on"), and the whole process's.
+// The query's own time as the sqlite3 tool reports it (".timer on", its second run, as ours runs on a
+// file already read once), and the whole process's.
 bool timeSqliteCount(const QString& file, double* queryMs, double* processMs, QString* count) {
     QProcess sqlite;
     QElapsedTimer clock;
     clock.start();
-    sqlite.start(QStringLiteral("sqlite3"),
-                 {QStringLiteral("-cmd"), QStringLiteral(".timer on"), file,
-                  QStringLiteral("SELECT count(*) FROM photolog WHERE filnm LIKE '%ie%';")});
+    sqlite.start(QStringLiteral("sqlite3"), {file});
+    sqlite.write("SELECT count(*) FROM photolog WHERE filnm LIKE '%ie%';\n.timer on\n"
+                 "SELECT count(*) FROM photolog WHERE filnm LIKE '%ie%';\n");
+    sqlite.closeWriteChannel();
     sqlite.waitForFinished(-1);
     *processMs = msSince(clock);
     const QString out = QString::fromUtf8(sqlite.readAllStandardOutput());
@@ -113,16 +115,22 @@ void search(const QTemporaryDir& dir) {
     const QString file = dir.filePath(QStringLiteral("search.mdb"));
     Database db = newCatalogue(file);
     fillCatalogue(db, kSearchRows);
-    double ours = -1, query = -1, process = -1;
+    double ours = -1, oursCpu = -1, countMs = -1, query = -1, process = -1;
     int matches = 0;
     QString count;
     // Best of three each, alternating: the machine is shared with other work.
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer clock;
+        const double cpu = cpuMs();
         clock.start();
         Recordset rows = PhotoSearch::find(db, PhotoSearch::Kind::Contains, QStringLiteral("ie"));
         const double ms = msSince(clock);
+        oursCpu = oursCpu < 0 ? cpuMs() - cpu : std::min(oursCpu, cpuMs() - cpu);
         matches = rows.recordCount();
+        clock.restart();
+        db.openRecordset(QStringLiteral("SELECT count(*) AS n FROM [photolog] WHERE [filnm] LIKE ?"),
+                         {QStringLiteral("*ie*")});
+        countMs = countMs < 0 ? msSince(clock) : std::min(countMs, msSince(clock));
         if (ours < 0 || ms < ours)
             ours = ms;
         double q = 0, p = 0;
@@ -133,9 +141,9 @@ void search(const QTemporaryDir& dir) {
                 process = p;
         }
     }
-    std::printf("search contains \"ie\" over %d rows: ours %.0f ms (%d matches read); sqlite3 count %s in "
-                "%.0f ms (process %.0f ms)\n",
-                kSearchRows, ours, matches, qPrintable(count), query, process);
+    std::printf("search contains \"ie\" over %d rows: ours %.0f ms (processor %.0f ms, %d matches read); "
+                "sqlite3 count %s in %.0f ms (process %.0f ms); our engine's count alone %.0f ms\n",
+                kSearchRows, ours, oursCpu, matches, qPrintable(count), query, process, countMs);
     std::printf("search: ours / sqlite3 = %.2f (against its whole process %.2f); goal at most 1.2\n",
                 ours / query, ours / process);
 }
@@ -145,15 +153,18 @@ void reportViewer(const QTemporaryDir& dir) {
     fillCatalogue(db, kShownMatches);
     Recordset rows = PhotoSearch::find(db, PhotoSearch::Kind::Contains, QStringLiteral("item"));
     QElapsedTimer clock;
+    const double cpu = cpuMs();
     clock.start();
     const PhotoSearch::Result result = PhotoSearch::fill(rows, [] { return true; });
+    const double fillMs = msSince(clock);
     frmReport* viewer = ReportViewer::showText(result.report);
     viewer->repaint();
     QCoreApplication::processEvents();
-    const double ms = msSince(clock);
+    const double ms = msSince(clock), processor = cpuMs() - cpu;
     std::printf(
-        "report viewer: %d matches filled and shown in %.0f ms (%d lines of text); goal under 1000 ms\n",
-        int(result.matches), ms, int(viewer->rtfText->document()->blockCount()));
+        "report viewer: %d matches filled and shown in %.0f ms (processor %.0f ms; their text made in "
+        "%.0f ms; %d lines); goal under 1000 ms\n",
+        int(result.matches), ms, processor, fillMs, int(viewer->rtfText->document()->blockCount()));
     ReportViewer::holder().unload();
 }
 

@@ -38,15 +38,20 @@ Result fill(Recordset& rows, const std::function<bool()>& askForAll) {
     const QString longLine = QStringLiteral(" ") + QString(50, u'-') + CrLf;
     const QString reportLine = QString(65, u'-') + CrLf;
     rows.moveFirst();
+    const QLatin1String foundOn(" found on "), inDirectory(" in directory "), close(") ");
+    // Appended piece by piece: a search may read a hundred thousand rows.
+    QString where;
     while (!rows.eof()) {
         ++r.matches;
         const QString n = number(r.matches);
         const QString name = rows.field(QStringLiteral("filnm"));
-        const QString where = QStringLiteral(" found on ") + rows.field(QStringLiteral("serverip")) +
-                              QStringLiteral(" in directory ") + rows.field(QStringLiteral("fpath"));
-        r.names += QStringLiteral(" ") + n + QStringLiteral(") ") + name + CrLf + shortLine;
-        r.locations += where + CrLf + longLine;
-        r.report += QStringLiteral(" ") + n + QStringLiteral(") ") + name + where + CrLf + reportLine;
+        where.clear();
+        where.append(foundOn).append(rows.field(QStringLiteral("serverip"))).append(inDirectory);
+        where.append(rows.field(QStringLiteral("fpath")));
+        r.names.append(u' ').append(n).append(close).append(name).append(CrLf).append(shortLine);
+        r.locations.append(where).append(CrLf).append(longLine);
+        r.report.append(u' ').append(n).append(close).append(name).append(where).append(CrLf).append(
+            reportLine);
         r.lines += 2;
         rows.moveNext();
         if (!r.allMatches && r.matches == PaneMatches && !rows.eof()) {

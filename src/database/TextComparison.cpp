@@ -75,6 +75,44 @@ bool matches(const Pattern& pattern, const QList<uint>& text) {
     return pi == p.size();
 }
 
+// The same matching over ASCII text as it is stored, folded byte by byte: most names are ASCII,
+// and converting each one would cost more than the match.
+bool matchesAscii(const Pattern& pattern, const unsigned char* text, qsizetype size) {
+    if (!pattern.valid)
+        return false;
+    const std::vector<Item>& p = pattern.items;
+    size_t pi = 0;
+    qsizetype ti = 0;
+    size_t starP = kNone;
+    qsizetype starT = 0;
+    const auto folded = [text](qsizetype i) -> char32_t {
+        const unsigned char c = text[i];
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    };
+    while (ti < size) {
+        if (pi < p.size() &&
+            (p[pi].kind == Item::One || (p[pi].kind == Item::Char && p[pi].ch == folded(ti)))) {
+            ++pi;
+            ++ti;
+        } else if (pi < p.size() && p[pi].kind == Item::Any) {
+            starP = pi++;
+            starT = ti;
+        } else if (starP != kNone) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == Item::Any)
+        ++pi;
+    return pi == p.size();
+}
+
+bool isAscii(const unsigned char* text, qsizetype size) {
+    return std::all_of(text, text + size, [](unsigned char c) { return c < 0x80; });
+}
+
 QString textOf(sqlite3_value* value) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                              sqlite3_value_bytes(value));
@@ -103,7 +141,11 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         fresh = std::make_unique<Pattern>(compile(textOf(argv[0]), escape));
         cached = fresh.get();
     }
-    sqlite3_result_int(context, matches(*cached, textOf(argv[1]).toCaseFolded().toUcs4()) ? 1 : 0);
+    const auto* text = sqlite3_value_text(argv[1]);
+    const qsizetype size = sqlite3_value_bytes(argv[1]);
+    const bool match = isAscii(text, size) ? matchesAscii(*cached, text, size)
+                                           : matches(*cached, textOf(argv[1]).toCaseFolded().toUcs4());
+    sqlite3_result_int(context, match ? 1 : 0);
     if (fresh)
         sqlite3_set_auxdata(context, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
 }
