@@ -89,6 +89,12 @@ Recordset Database::openRecordset(const QString& statement, const QVariantList& 
     if (translated.kind != DialectTranslation::StatementKind::Select)
         throw DatabaseError::make(DatabaseError::SyntaxError,
                                   QStringLiteral("a recordset opens a SELECT statement or a table"));
+    if (connection.handle()) {
+        QStringList columns;
+        std::vector<QVariantList> rows;
+        connection.readAll(translated, values, &columns, &rows);
+        return Recordset(m_connection, std::move(columns), std::move(rows), translated.table);
+    }
     QSqlQuery query = connection.run(translated, values);
     return Recordset(m_connection, query, translated.table);
 }

@@ -96,15 +96,104 @@ void DatabaseConnection::ensureOpen() const {
         throw DatabaseError::make(DatabaseError::ObjectInvalid);
 }
 
-QSqlQuery DatabaseConnection::run(const DialectTranslation::Translated& t, const QVariantList& values) {
-    if (values.size() < t.parameterCount)
-        throw DatabaseError::make(DatabaseError::TooFewParameters, QString::number(t.parameterCount));
-    if (values.size() > t.parameterCount)
+namespace {
+void checkValueCount(int parameterCount, const QVariantList& values) {
+    if (values.size() < parameterCount)
+        throw DatabaseError::make(DatabaseError::TooFewParameters, QString::number(parameterCount));
+    if (values.size() > parameterCount)
         throw AppError(ErrorNumber::InvalidCall,
                        QStringLiteral("The statement has %1 placeholders but %2 values "
                                       "were given.")
-                           .arg(t.parameterCount)
+                           .arg(parameterCount)
                            .arg(values.size()));
+}
+
+// Finalizes a statement read through at once, whatever leaves the reading.
+struct StatementGuard {
+    sqlite3_stmt* statement = nullptr;
+    ~StatementGuard() { sqlite3_finalize(statement); }
+};
+} // namespace
+
+AppError DatabaseConnection::lastError(int code) const {
+    const QString text = QString::fromUtf8(sqlite3_errmsg(m_handle));
+    return DatabaseError::fromSql(
+        QSqlError(QString(), text, QSqlError::StatementError, QString::number(code)), m_path);
+}
+
+void DatabaseConnection::bind(sqlite3_stmt* statement, int parameterCount, const QList<int>& patterns,
+                              const QVariantList& values) const {
+    checkValueCount(parameterCount, values);
+    for (int i = 0; i < parameterCount; ++i) {
+        const QVariant& value = values[i];
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            continue;
+        case QMetaType::Double:
+            sqlite3_bind_double(statement, i + 1, value.toDouble());
+            continue;
+        case QMetaType::UnknownType:
+            sqlite3_bind_null(statement, i + 1);
+            continue;
+        default:
+            break;
+        }
+        // A null text is bound as empty text, as boundValue does.
+        const QString text =
+            patterns.contains(i) ? DialectTranslation::likePattern(value.toString()) : value.toString();
+        sqlite3_bind_text16(statement, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+    }
+}
+
+void DatabaseConnection::readAll(const DialectTranslation::Translated& t, const QVariantList& values,
+                                 QStringList* columns, std::vector<QVariantList>* rows) {
+    ensureOpen();
+    checkValueCount(t.parameterCount, values);
+    const QByteArray text = t.text.toUtf8();
+    StatementGuard guard;
+    int code = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &guard.statement, nullptr);
+    if (code != SQLITE_OK)
+        throw lastError(code);
+    bind(guard.statement, t.parameterCount, t.patternParameters, values);
+    const int count = sqlite3_column_count(guard.statement);
+    for (int i = 0; i < count; ++i)
+        columns->append(QString::fromUtf8(sqlite3_column_name(guard.statement, i)));
+    while ((code = sqlite3_step(guard.statement)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(guard.statement, i)) {
+            case SQLITE_INTEGER:
+                row.append(qlonglong(sqlite3_column_int64(guard.statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.append(sqlite3_column_double(guard.statement, i));
+                break;
+            case SQLITE_NULL:
+                row.append(QVariant());
+                break;
+            case SQLITE_BLOB:
+                row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(guard.statement, i)),
+                                      sqlite3_column_bytes(guard.statement, i)));
+                break;
+            default: {
+                const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, i));
+                row.append(QString::fromUtf8(value, sqlite3_column_bytes(guard.statement, i)));
+            }
+            }
+        }
+        rows->push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE)
+        throw lastError(code);
+}
+
+QSqlQuery DatabaseConnection::run(const DialectTranslation::Translated& t, const QVariantList& values) {
+    checkValueCount(t.parameterCount, values);
     QVariantList bound = values;
     for (int index : t.patternParameters)
         bound[index] = DialectTranslation::likePattern(values[index].toString());

@@ -5,6 +5,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <vector>
+
+class AppError;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +37,17 @@ public:
     QSqlQuery run(const DialectTranslation::Translated& statement, const QVariantList& values);
     // Runs a statement already in SQLite's own syntax.
     QSqlQuery runNative(const QString& statement, const QVariantList& values);
+
+    // Runs a translated SELECT through SQLite's own handle and reads all of its rows at once: a large
+    // result costs a fraction of what it costs through Qt SQL. Needs handle().
+    void readAll(const DialectTranslation::Translated& statement, const QVariantList& values,
+                 QStringList* columns, std::vector<QVariantList>* rows);
+    // Binds values to the placeholders of a statement prepared on handle(), as run() binds them;
+    // values at `patterns` are LIKE patterns of the dialect.
+    void bind(sqlite3_stmt* statement, int parameterCount, const QList<int>& patterns,
+              const QVariantList& values) const;
+    // The engine's error for what SQLite reported on handle().
+    AppError lastError(int code) const;
 
     // SQLite's own handle, for statements prepared once (see PreparedStatement); null when the
     // driver gave none.

@@ -21,6 +21,11 @@ Recordset::Recordset(std::shared_ptr<DatabaseConnection> connection, QSqlQuery& 
     query.finish();
 }
 
+Recordset::Recordset(std::shared_ptr<DatabaseConnection> connection, QStringList columns,
+                     std::vector<QVariantList> rows, const QString& table)
+    : m_connection(std::move(connection)), m_table(table), m_columns(std::move(columns)),
+      m_rows(std::move(rows)) {}
+
 Recordset::~Recordset() = default;
 
 void Recordset::ensureValid() const {

@@ -42,6 +42,8 @@ public:
 private:
     friend class Database;
     Recordset(std::shared_ptr<DatabaseConnection> connection, QSqlQuery& query, const QString& table);
+    Recordset(std::shared_ptr<DatabaseConnection> connection, QStringList columns,
+              std::vector<QVariantList> rows, const QString& table);
     void ensureValid() const;
     int columnIndex(const QString& name) const;
 
