@@ -12,6 +12,7 @@
 #include "remote/ConnectReport.h"
 #include "remote/Inet.h"
 #include "remote/MainWindowLink.h"
+#include "remote/StateTexts.h"
 #include "transfer/ListOptions.h"
 #include "transfer/LocalPane.h"
 #include "transfer/ProgressPanel.h"
@@ -451,25 +452,10 @@ void frmTransfer::remoteDoubleClicked(QTreeWidgetItem* item) {
 }
 
 void frmTransfer::onStateChanged(int state) {
-    // Panel 1's text for each state; state 6 leaves it as it is.
-    static const char* const panelTexts[] = {"Waiting for command",
-                                             "Resolving host ...",
-                                             "Found Address ...",
-                                             "Connecting ...",
-                                             "Connected!",
-                                             "Transferring file ...",
-                                             nullptr,
-                                             "Receiving Response ...",
-                                             "",
-                                             "Page Retreived",
-                                             "Disconnected",
-                                             "Transmission error.",
-                                             "Idle"};
     guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
-        if (state < 0 || state >= int(std::size(panelTexts)))
-            return;
-        if (panelTexts[state])
-            sbPanel1->setText(QLatin1String(panelTexts[state]));
+        if (const std::optional<QString> text =
+                statePanelText(state, QStringLiteral("Transferring file ...")))
+            sbPanel1->setText(*text);
         if (state == 11)
             ConnectReport::reportTransmissionError(*m_inet);
         if (state == 11 || state == 12)

@@ -10,6 +10,7 @@
 #include "remote/ConnectReport.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
+#include "remote/StateTexts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -68,25 +69,9 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
 }
 
 void frmMain::onStateChanged(int state) {
-    // Panel 1's text for each state; state 6 leaves it as it is.
-    static const char* const panelTexts[] = {"Waiting for command",
-                                             "Resolving host ...",
-                                             "Found Address ...",
-                                             "Connecting ...",
-                                             "Connected!",
-                                             "Sending Request ...",
-                                             nullptr,
-                                             "Receiving Response ...",
-                                             "",
-                                             "Page Retreived",
-                                             "Disconnected",
-                                             "Transmission error.",
-                                             "Idle"};
     guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
-        if (state < 0 || state >= int(std::size(panelTexts)))
-            return;
-        if (panelTexts[state])
-            sbPanel1->setText(QLatin1String(panelTexts[state]));
+        if (const std::optional<QString> text = statePanelText(state, QStringLiteral("Sending Request ...")))
+            sbPanel1->setText(*text);
         switch (state) {
         case 3:
             setIndicator(Indicator::Connecting);
