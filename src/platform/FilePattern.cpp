@@ -22,6 +22,12 @@ FilePattern::FilePattern(const QString& pattern) : m_text(pattern) {
         const QString wildcard = part.trimmed();
         if (wildcard.isEmpty())
             continue;
+        const QString ending = wildcard.mid(1);
+        if (wildcard.startsWith(QLatin1Char('*')) && !ending.contains(QLatin1Char('*')) &&
+            !ending.contains(QLatin1Char('?')) && !wildcard.endsWith(QLatin1String(".*"))) {
+            m_endings.append(ending);
+            continue;
+        }
         QString expression = expressionFor(wildcard);
         if (wildcard.endsWith(QLatin1String(".*")))
             expression = QStringLiteral("(?:%1|%2)").arg(expression, expressionFor(wildcard.chopped(2)));
@@ -32,6 +38,10 @@ FilePattern::FilePattern(const QString& pattern) : m_text(pattern) {
 }
 
 bool FilePattern::matches(const QString& name) const {
+    for (const QString& ending : m_endings) {
+        if (name.endsWith(ending, Qt::CaseInsensitive))
+            return true;
+    }
     for (const QRegularExpression& expression : m_expressions) {
         if (expression.match(name).hasMatch())
             return true;

@@ -18,4 +18,7 @@ public:
 private:
     QString m_text;
     QList<QRegularExpression> m_expressions;
+    // Wildcards of the common form "*.jpg" (a "*" then plain characters) are matched as endings,
+    // which is many times faster than an expression: a search tries every file of a whole tree.
+    QStringList m_endings;
 };

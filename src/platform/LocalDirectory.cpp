@@ -2,17 +2,43 @@
 
 #include "platform/AppError.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace LocalDirectory {
 namespace {
-QStringList sortedEntries(const QString& path, QDir::Filters kind) {
-    QStringList names = QDir(path).entryList(kind | QDir::NoDotAndDotDot, QDir::Unsorted);
-    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
-    std::sort(names.begin(), names.end(), caseBlindLess);
-    return names;
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+enum class Kind { Directory, File, Other };
+
+// The kind of an entry as the lists see it: a link counts as what it points to, and a broken link,
+// a device, a socket or a pipe as neither. Most file systems tell the kind in the entry itself;
+// only links and the rest cost a stat.
+Kind kindOf(int dirFd, const dirent* entry) {
+    switch (entry->d_type) {
+    case DT_DIR:
+        return Kind::Directory;
+    case DT_REG:
+        return Kind::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return Kind::Other;
+    }
+    struct stat facts {};
+    if (::fstatat(dirFd, entry->d_name, &facts, 0) != 0)
+        return Kind::Other;
+    if (S_ISDIR(facts.st_mode))
+        return Kind::Directory;
+    return S_ISREG(facts.st_mode) ? Kind::File : Kind::Other;
 }
 } // namespace
 
@@ -23,13 +49,42 @@ void requireReady(const QString& path) {
 }
 
 QStringList subDirectories(const QString& path) {
-    return sortedEntries(path, QDir::Dirs);
+    return read(path, FilePattern(QString())).subDirectories;
 }
 
 QStringList files(const QString& path, const FilePattern& pattern) {
-    QStringList names = sortedEntries(path, QDir::Files);
-    names.removeIf([&](const QString& name) { return !pattern.matches(name); });
-    return names;
+    return read(path, pattern).files;
+}
+
+Contents read(const QString& path, const FilePattern& pattern) {
+    Contents contents;
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(path).constData()));
+    if (!dir)
+        return contents;
+    const int fd = ::dirfd(dir.get());
+    struct stat self {};
+    if (::fstat(fd, &self) == 0)
+        contents.identity = Contents::Identity{self.st_dev, self.st_ino};
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (entry->d_name[0] == '.')
+            continue;
+        switch (kindOf(fd, entry)) {
+        case Kind::Directory:
+            contents.subDirectories.append(QFile::decodeName(entry->d_name));
+            break;
+        case Kind::File: {
+            QString name = QFile::decodeName(entry->d_name);
+            if (pattern.matches(name))
+                contents.files.append(std::move(name));
+            break;
+        }
+        case Kind::Other:
+            break;
+        }
+    }
+    std::sort(contents.subDirectories.begin(), contents.subDirectories.end(), caseBlindLess);
+    std::sort(contents.files.begin(), contents.files.end(), caseBlindLess);
+    return contents;
 }
 
 bool caseBlindLess(const QString& a, const QString& b) {

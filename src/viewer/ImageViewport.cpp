@@ -117,6 +117,11 @@ bool ImageViewport::showFile(const QString& fullPath) {
         clear();
         return false;
     }
+    showImage(fullPath, image);
+    return true;
+}
+
+void ImageViewport::showImage(const QString& fullPath, const QImage& image) {
     picViewX->setImage(image);
     m_state.CurPicFile = fullPath;
     m_state.PicWidth = image.width();
@@ -130,7 +135,6 @@ bool ImageViewport::showFile(const QString& fullPath) {
     const bool fits = viewport.width() >= image.width() && viewport.height() >= image.height();
     piccmdFitInContainer->setVisible(!fits);
     piccmdFitInLargeContainer->setVisible(!fits);
-    return true;
 }
 
 void ImageViewport::updateScrollRanges() {

@@ -4,6 +4,7 @@
 #include <QSize>
 
 class ImageSurface;
+class QImage;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -43,6 +44,8 @@ public:
     // Loads a file and shows it at its original size; false, with the viewport emptied, when the
     // file does not open as a picture.
     bool showFile(const QString& fullPath);
+    // Shows a picture already loaded from `fullPath` at its original size.
+    void showImage(const QString& fullPath, const QImage& image);
     // Both bars to 0 and "+0" as the applied zoom.
     void resetZoomAndScroll();
     // Sets the bars' ranges from the shown image.

@@ -8,6 +8,7 @@
 #include "platform/FileListBox.h"
 #include "platform/FormControls.h"
 #include "platform/LocalPath.h"
+#include "platform/Operation.h"
 #include "platform/ScreenSize.h"
 #include "platform/WaitCursor.h"
 #include "viewer/ImageLots.h"
@@ -17,6 +18,7 @@
 #include "viewer/ImageZoom.h"
 #include "viewer/ImagesPanel.h"
 #include "viewer/SearchPanel.h"
+#include "viewer/SubdirSearch.h"
 #include "viewer/ThumbnailCanvas.h"
 #include "viewer/ThumbnailLoader.h"
 #include "viewer/ViewerHelp.h"
@@ -160,6 +162,8 @@ void frmPicViewer::createControls() {
 
     // Last, so that the large fit-in view lies over everything when shown.
     zoom = new ImageZoom(this, *viewport, state);
+    operations = new OperationSlot(this);
+    subdirSearch = new SubdirSearch(*this, *operations);
 
     connect(cmdExit2, &QPushButton::clicked, this, [this] { close(); });
     connect(cboPattern, &QComboBox::currentIndexChanged, this, &frmPicViewer::cboPatternClick);
@@ -211,6 +215,9 @@ void frmPicViewer::formLoad() {
 }
 
 void frmPicViewer::closeEvent(QCloseEvent* event) {
+    // A search still on the stack stops first; the window closes once it has unwound.
+    if (!closeAfterOperation(this, *operations, event))
+        return;
     // The main window comes back before this one goes, so the program never stands without a window.
     if (!m_unloaded) {
         m_unloaded = true;

@@ -16,7 +16,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class OperationSlot;
 class SearchPanel;
+class SubdirSearch;
 
 // "Local Image Viewer": local drives, directories and image files, the chosen image in a viewport,
 // and the directory's images as thumbnails in lots (or the results of a search through all
@@ -48,6 +50,9 @@ public:
     ImagesPanel* images = nullptr;
     ImageZoom* zoom = nullptr;
     SearchPanel* search = nullptr;
+    SubdirSearch* subdirSearch = nullptr;
+    // The viewer's own operations (the sub-directory search): one at a time, stopped on close.
+    OperationSlot* operations = nullptr;
 
     // Empties the viewport.
     void ClearViewDisp();

@@ -5,6 +5,7 @@
 #include "platform/DriveListBox.h"
 #include "platform/FileListBox.h"
 #include "platform/FilePattern.h"
+#include "platform/LocalDirectory.h"
 #include "platform/LocalPath.h"
 #include "platform/Volumes.h"
 
@@ -151,6 +152,23 @@ private Q_SLOTS:
         QCOMPARE(dirs.List(-1 - depth), QStringLiteral("/"));
         QCOMPARE(errorNumberOf([&] { dirs.List(-2 - depth); }), 9);
         QCOMPARE(errorNumberOf([&] { dirs.List(4); }), 9);
+    }
+
+    void linksCountAsWhatTheyPointTo() {
+        const QString dir = m_box.makeDir(QStringLiteral("links"));
+        m_box.writeFile(QStringLiteral("links/real.jpg"), "x");
+        QDir(dir).mkdir(QStringLiteral("realdir"));
+        QVERIFY(QFile::link(dir + QStringLiteral("/real.jpg"), dir + QStringLiteral("/tofile.jpg")));
+        QVERIFY(QFile::link(dir + QStringLiteral("/realdir"), dir + QStringLiteral("/todir")));
+        QVERIFY(QFile::link(dir + QStringLiteral("/gone"), dir + QStringLiteral("/broken.jpg")));
+        const LocalDirectory::Contents contents =
+            LocalDirectory::read(dir, FilePattern(QStringLiteral("*.jpg")));
+        QCOMPARE(contents.files, (QStringList{"real.jpg", "tofile.jpg"}));
+        QCOMPARE(contents.subDirectories, (QStringList{"realdir", "todir"}));
+        // The directory's identity is the real directory's, whichever link led to it.
+        QCOMPARE(LocalDirectory::read(dir + QStringLiteral("/todir"), FilePattern()).identity,
+                 LocalDirectory::read(dir + QStringLiteral("/realdir"), FilePattern()).identity);
+        QVERIFY(!LocalDirectory::read(dir + QStringLiteral("/missing"), FilePattern()).identity);
     }
 
     void dirListHighlightIsApartFromPath() {
