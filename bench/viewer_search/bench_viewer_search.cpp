@@ -1,7 +1,7 @@
 // The viewer's search through all sub-directories over a generated tree of 10,000 directories and
 // 100,000 files, side by side with `find DIR -iname '*.jpg'` on the same tree in the same run, and
-// one zoom step of a 6000 x 4000 photo in the viewer's viewport. Prints our time divided by find's
-// and the time of each zoom step.
+// one zoom step of a 6000 x 4000 photo in the viewer's viewport, painted. Prints our time divided
+// by find's and the time of each zoom step.
 #include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFrame>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -152,9 +153,10 @@ void benchZoom(const QString& dir) {
             QElapsedTimer clock;
             clock.start();
             zoom->setCurrentIndex(zoom->findText(QLatin1String(value)));
+            viewer.viewport->picViewZ->grab(); // the step is done once the viewport is drawn
             times.push_back(clock.nsecsElapsed() / 1e6);
         }
-        std::printf("zoom 6000 x 4000 to %s (%d x %d): %.1f ms  (goal < 100 ms)\n", value,
+        std::printf("zoom 6000 x 4000 to %s (%d x %d): %.2f ms  (goal < 100 ms)\n", value,
                     viewer.viewport->picViewX->width(), viewer.viewport->picViewX->height(), median(times));
     }
     std::vector<double> back;
@@ -163,9 +165,10 @@ void benchZoom(const QString& dir) {
         QElapsedTimer clock;
         clock.start();
         zoom->setCurrentIndex(zoom->findText(QStringLiteral("+0")));
+        viewer.viewport->picViewZ->grab();
         back.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("back to +0 (original): %.1f ms\n", median(back));
+    std::printf("back to +0 (original): %.2f ms\n", median(back));
 }
 } // namespace
 

@@ -9,18 +9,46 @@ ImageSurface::ImageSurface(QWidget* parent) : QWidget(parent) {
 
 void ImageSurface::setImage(const QImage& image) {
     m_image = image;
+    m_source = QImage();
     resize(image.size());
+    update();
+}
+
+void ImageSurface::setStretched(const QImage& source, QSize size) {
+    if (size == source.size()) {
+        setImage(source);
+        return;
+    }
+    const QImage kept = source; // `source` may be this surface's own picture
+    m_image = QImage();
+    m_source = kept;
+    resize(size);
     update();
 }
 
 void ImageSurface::clearImage() {
     m_image = QImage();
+    m_source = QImage();
     update();
 }
 
+const QImage& ImageSurface::image() const {
+    if (m_image.isNull() && !m_source.isNull()) {
+        m_image = m_source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_source = QImage();
+    }
+    return m_image;
+}
+
 void ImageSurface::paintEvent(QPaintEvent* event) {
-    if (m_image.isNull())
+    if (!hasImage())
         return;
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_image, event->rect());
+    if (!m_image.isNull()) {
+        painter.drawImage(event->rect(), m_image, event->rect());
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(event->rect());
+    painter.drawImage(QRectF(rect()), m_source, QRectF(m_source.rect()));
 }

@@ -11,14 +11,22 @@ public:
 
     // Shows the image and takes its size.
     void setImage(const QImage& image);
+    // Shows `source` stretched to `size` and takes that size. Only the pixels painted are stretched
+    // at once (a camera's photo has some twenty million, the viewport a few thousand); the whole
+    // stretched picture is made when image() is first asked for.
+    void setStretched(const QImage& source, QSize size);
     // Removes the image; the size stays.
     void clearImage();
-    const QImage& image() const { return m_image; }
-    bool hasImage() const { return !m_image.isNull(); }
+    const QImage& image() const;
+    // The picture the shown one is stretched from (the shown one itself when it is not stretched):
+    // stretching it again resamples the original once instead of a resampled copy.
+    const QImage& stretchSource() const { return m_source.isNull() ? m_image : m_source; }
+    bool hasImage() const { return !m_image.isNull() || !m_source.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_image;
+    mutable QImage m_image;
+    mutable QImage m_source; // set while the stretched picture is not made yet
 };

@@ -45,9 +45,7 @@ ImageZoom::ImageZoom(QWidget* form, ImageViewport& viewport, ViewerState& state)
 }
 
 void ImageZoom::showStretched(ImageSurface* surface, const QImage& source, QSize size) {
-    surface->setImage(size == source.size()
-                          ? source
-                          : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    surface->setStretched(source, size);
 }
 
 void ImageZoom::cboResizeClick() {
@@ -73,7 +71,7 @@ void ImageZoom::cboResizeClick() {
                 if (shown->size() != original)
                     shown->setImage(m_viewport.picCopy->image());
             } else {
-                showStretched(shown, shown->image(), step.size);
+                showStretched(shown, shown->stretchSource(), step.size);
             }
             m_state.LastResizeIndex = index;
             m_viewport.updateScrollRanges();

@@ -613,6 +613,11 @@ private Q_SLOTS:
         choose("+50");
         QCOMPARE(w->viewport->picViewX->size(), QSize(784, 588));
         QCOMPARE(w->viewport->HscrView->maximum(), 784 - view.width());
+        // Stretched as it is painted; the stretched picture itself is made when asked for.
+        const QPoint inside(view.width() / 2, view.height() / 2);
+        QCOMPARE(w->viewport->picViewX->grab().toImage().pixel(inside), original.pixel(inside));
+        QCOMPARE(w->viewport->picViewX->image().size(), QSize(784, 588));
+        QCOMPARE(w->viewport->picViewX->image().pixel(inside), original.pixel(inside));
         choose("+100");
         QCOMPARE(w->viewport->picViewX->size(), QSize(905, 679));
         dialogs.answer(MsgAnswer::Ok);
