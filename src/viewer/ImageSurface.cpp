@@ -19,6 +19,13 @@ void ImageSurface::setStretched(const QImage& source, QSize size) {
         setImage(source);
         return;
     }
+    // A small picture (a fit-in) is made at once with the finer filter, which costs little; a large
+    // one is painted from its source as far as it shows.
+    constexpr qint64 kMadeAtOnce = 1'000'000;
+    if (qint64(size.width()) * size.height() <= kMadeAtOnce) {
+        setImage(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
     const QImage kept = source; // `source` may be this surface's own picture
     m_image = QImage();
     m_source = kept;

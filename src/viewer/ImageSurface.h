@@ -11,9 +11,9 @@ public:
 
     // Shows the image and takes its size.
     void setImage(const QImage& image);
-    // Shows `source` stretched to `size` and takes that size. Only the pixels painted are stretched
-    // at once (a camera's photo has some twenty million, the viewport a few thousand); the whole
-    // stretched picture is made when image() is first asked for.
+    // Shows `source` stretched to `size` and takes that size. Of a large picture only the pixels
+    // painted are stretched at once (a camera's photo has some twenty million, the viewport a few
+    // thousand); the whole stretched picture is made when image() is first asked for.
     void setStretched(const QImage& source, QSize size);
     // Removes the image; the size stays.
     void clearImage();

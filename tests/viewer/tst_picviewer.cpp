@@ -613,7 +613,6 @@ private Q_SLOTS:
         choose("+50");
         QCOMPARE(w->viewport->picViewX->size(), QSize(784, 588));
         QCOMPARE(w->viewport->HscrView->maximum(), 784 - view.width());
-        // Stretched as it is painted; the stretched picture itself is made when asked for.
         const QPoint inside(view.width() / 2, view.height() / 2);
         QCOMPARE(w->viewport->picViewX->grab().toImage().pixel(inside), original.pixel(inside));
         QCOMPARE(w->viewport->picViewX->image().size(), QSize(784, 588));
@@ -638,6 +637,33 @@ private Q_SLOTS:
         QCOMPARE(zoom->currentText(), QStringLiteral("+0"));
         QCOMPARE(w->state.LastResizeIndex, 3);
         QCOMPARE(dialogs.prompts().size(), 1);
+    }
+
+    void largeZoomIsPaintedAsItShows() {
+        ScriptedDialogs dialogs;
+        const QString dir = directoryWith(
+            QStringLiteral("zoomlarge"),
+            {{"large.png", ImageFiles::encoded(ImageFiles::picture(1400, 1000, Qt::magenta), "png")}});
+        auto w = open(dir);
+        choosePattern(*w, QStringLiteral("*.*"));
+        clickFile(*w, 0);
+        const QImage original = w->viewport->picViewX->image();
+        QComboBox* zoom = w->viewport->cboResize;
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("-25")));
+        QCOMPARE(w->viewport->picViewX->size(), QSize(1212, 866));
+        QCOMPARE(w->viewport->HscrView->maximum(), 1212 - w->viewport->viewportSize().width());
+        // Drawn from the original as far as it shows; the picture itself is made when asked for.
+        const QPoint inside(200, 150);
+        QCOMPARE(w->viewport->picViewX->grab(QRect(0, 0, 400, 300)).toImage().pixel(inside),
+                 original.pixel(inside));
+        QCOMPARE(w->viewport->picViewX->image().size(), QSize(1212, 866));
+        QCOMPARE(w->viewport->picViewX->image().pixel(inside), original.pixel(inside));
+        // A second step stretches again from the original.
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("-50")));
+        QCOMPARE(w->viewport->picViewX->size(), QSize(990, 707));
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("+0")));
+        QCOMPARE(w->viewport->picViewX->image(), original);
+        QVERIFY(dialogs.prompts().isEmpty());
     }
 
     void zoomRefusals_data() {
