@@ -4,15 +4,19 @@
 #include "database/DatabaseErrors.h"
 
 namespace {
-const QString AddIfMissing =
-    QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) SELECT ?, ?, ? WHERE NOT EXISTS "
-                   "(SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?)");
+const QString Lookup =
+    QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?");
+const QString Append =
+    QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) VALUES (?, ?, ?)");
 } // namespace
 
-PhotologStore::PhotologStore(Database& database) : m_addIfMissing(database, AddIfMissing) {}
+PhotologStore::PhotologStore(Database& database) : m_lookup(database, Lookup), m_append(database, Append) {}
 
 bool PhotologStore::addIfMissing(const QString& server, const QString& directory, const QString& name) {
-    return m_addIfMissing.execute({server, directory, name, directory, name, server}) > 0;
+    if (m_lookup.hasRows({directory, name, server}))
+        return false;
+    m_append.execute({server, directory, name});
+    return true;
 }
 
 std::pair<QString, QString> splitFoundEntry(const QString& entry) {

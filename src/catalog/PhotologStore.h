@@ -14,7 +14,7 @@ class Database;
 // the statement; text compares without regard to case, as the engine does.
 class PhotologStore {
 public:
-    // Prepares the statement once, for a run's many photos; raises when the table is missing.
+    // Prepares its statements once, for a run's many photos; raises when the table is missing.
     explicit PhotologStore(Database& database);
 
     // Appends a row for the photo on that server unless one is there already; true when appended.
@@ -22,8 +22,10 @@ public:
     bool addIfMissing(const QString& server, const QString& directory, const QString& name);
 
 private:
-    // The lookup and the append in one statement: one step per photo.
-    PreparedStatement m_addIfMissing;
+    // A lookup, then a plain one-row insert: an INSERT ... SELECT would open a statement journal at
+    // every photo, which costs more than the second statement.
+    PreparedStatement m_lookup;
+    PreparedStatement m_append;
 };
 
 // A found entry split as the catalogue stores it: the directory through its last "/" and the name

@@ -142,10 +142,12 @@ void DatabaseConnection::bind(sqlite3_stmt* statement, int parameterCount, const
         default:
             break;
         }
-        // A null text is bound as empty text, as boundValue does.
-        const QString text =
-            patterns.contains(i) ? DialectTranslation::likePattern(value.toString()) : value.toString();
-        sqlite3_bind_text16(statement, i + 1, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        // A null text is bound as empty text, as boundValue does. UTF-8, the file's own encoding:
+        // SQLite would convert UTF-16 at every step.
+        const QByteArray text =
+            (patterns.contains(i) ? DialectTranslation::likePattern(value.toString()) : value.toString())
+                .toUtf8();
+        sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     }
 }
 
