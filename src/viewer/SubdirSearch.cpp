@@ -85,7 +85,10 @@ void SubdirSearch::cmdSearchClick() {
         }
 
         ToggleSearchVisibles(false);
-        auto normalLook = qScopeGuard([this] { ToggleSearchVisibles(true); });
+        auto normalLook = qScopeGuard([this] {
+            ToggleSearchVisibles(true);
+            m_form.search->lblSearchPanelDir->setText(m_form.DirList->Path());
+        });
         state.FoundCount = 0;
         const QString start = m_form.DirList->Path();
         const bool stopped = DirDiver(start, FilePattern(pattern), operation);
@@ -100,6 +103,7 @@ void SubdirSearch::cmdSearchClick() {
         m_form.FilList->setPath(start);
         normalLook.dismiss();
         ToggleSearchVisibles(true);
+        panel.lblSearchPanelDir->setText(start);
         wait.reset();
         if (panel.lisFilesFound->count() == 0) {
             msgBox(QStringLiteral("No file found matching the search pattern"), MsgButtons::Ok, MsgIcon::None,
@@ -113,11 +117,12 @@ bool SubdirSearch::DirDiver(const QString& start, const FilePattern& pattern, Op
     QElapsedTimer sinceEvents;
     SubdirWalk walk(
         pattern, [this](const QString& directory, const QStringList& names) { listFound(directory, names); },
-        [&] {
+        [&](const QString& directory) {
             if (state.StopSearch)
                 return false;
-            // This is where Stop and the close box take effect.
+            // This is where Stop and the close box take effect; the panel shows how far the walk is.
             if (!sinceEvents.isValid() || sinceEvents.elapsed() >= m_eventInterval) {
+                m_form.search->lblSearchPanelDir->setText(directory);
                 operation.letEventsRun();
                 sinceEvents.start();
             }

@@ -11,7 +11,7 @@ bool SubdirWalk::run(const QString& start) {
 }
 
 bool SubdirWalk::dive(const QString& directory) {
-    if (!m_entering())
+    if (!m_entering(directory))
         return true;
     const LocalDirectory::Contents contents = LocalDirectory::read(directory, m_pattern);
     if (!contents.identity)

@@ -17,9 +17,9 @@ class SubdirWalk {
 public:
     // Called once for every directory with matching files, with the directory's path and the names.
     using Found = std::function<void(const QString& directory, const QStringList& names)>;
-    // Called on entering every directory; false stops the walk there. It may throw, which ends the
-    // walk at once.
-    using Entering = std::function<bool()>;
+    // Called on entering every directory, with its path; false stops the walk there. It may throw,
+    // which ends the walk at once.
+    using Entering = std::function<bool(const QString& directory)>;
 
     SubdirWalk(const FilePattern& pattern, Found found, Entering entering);
 

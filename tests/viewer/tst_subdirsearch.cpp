@@ -210,9 +210,11 @@ private Q_SLOTS:
         auto w = open(top);
         w->subdirSearch->setEventInterval(0);
         bool lookedBusy = false;
+        QString walking;
         onFirstResult(*w, [&] {
             lookedBusy = w->lblSearchInProgress->isVisible() && w->search->cmdStopSearch->isVisible() &&
                          !w->DirList->isVisible() && !w->FilList->isVisible();
+            walking = w->search->lblSearchPanelDir->text();
             // A second search while one runs is refused; Stop ends the running one.
             QTest::mouseClick(w->search->cmdSearch, Qt::LeftButton);
             QTest::mouseClick(w->search->cmdStopSearch, Qt::LeftButton);
@@ -220,6 +222,9 @@ private Q_SLOTS:
         dialogs.answer(MsgAnswer::Ok);
         search(*w, QStringLiteral("*.jpg"));
         QVERIFY(lookedBusy);
+        // The panel showed the directory being entered, and the start directory again after.
+        QCOMPARE(walking, top + "/s8");
+        QCOMPARE(w->search->lblSearchPanelDir->text(), top);
         QCOMPARE(
             dialogs.messageTexts(),
             QStringList{errorReportText(35764, QStringLiteral("Still executing last request"),
