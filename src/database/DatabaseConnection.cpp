@@ -122,8 +122,10 @@ AppError DatabaseConnection::lastError(int code) const {
 }
 
 void DatabaseConnection::bind(sqlite3_stmt* statement, int parameterCount, const QList<int>& patterns,
-                              const QVariantList& values) const {
+                              const QVariantList& values, std::vector<QByteArray>* texts) const {
     checkValueCount(parameterCount, values);
+    texts->clear();
+    texts->reserve(parameterCount);
     for (int i = 0; i < parameterCount; ++i) {
         const QVariant& value = values[i];
         switch (value.typeId()) {
@@ -144,10 +146,10 @@ void DatabaseConnection::bind(sqlite3_stmt* statement, int parameterCount, const
         }
         // A null text is bound as empty text, as boundValue does. UTF-8, the file's own encoding:
         // SQLite would convert UTF-16 at every step.
-        const QByteArray text =
+        const QByteArray& text = texts->emplace_back(
             (patterns.contains(i) ? DialectTranslation::likePattern(value.toString()) : value.toString())
-                .toUtf8();
-        sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+                .toUtf8());
+        sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_STATIC);
     }
 }
 
@@ -160,7 +162,8 @@ void DatabaseConnection::readAll(const DialectTranslation::Translated& t, const 
     int code = sqlite3_prepare_v2(m_handle, text.constData(), int(text.size()), &guard.statement, nullptr);
     if (code != SQLITE_OK)
         throw lastError(code);
-    bind(guard.statement, t.parameterCount, t.patternParameters, values);
+    std::vector<QByteArray> texts;
+    bind(guard.statement, t.parameterCount, t.patternParameters, values, &texts);
     const int count = sqlite3_column_count(guard.statement);
     for (int i = 0; i < count; ++i)
         columns->append(QString::fromUtf8(sqlite3_column_name(guard.statement, i)));

@@ -43,9 +43,10 @@ public:
     void readAll(const DialectTranslation::Translated& statement, const QVariantList& values,
                  QStringList* columns, std::vector<QVariantList>* rows);
     // Binds values to the placeholders of a statement prepared on handle(), as run() binds them;
-    // values at `patterns` are LIKE patterns of the dialect.
+    // values at `patterns` are LIKE patterns of the dialect. The texts are bound where `texts` holds
+    // them, without a copy: `texts` must outlive the statement's next step.
     void bind(sqlite3_stmt* statement, int parameterCount, const QList<int>& patterns,
-              const QVariantList& values) const;
+              const QVariantList& values, std::vector<QByteArray>* texts) const;
     // The engine's error for what SQLite reported on handle().
     AppError lastError(int code) const;
 

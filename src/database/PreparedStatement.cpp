@@ -40,7 +40,7 @@ bool PreparedStatement::step(const QVariantList& values) {
     if (!m_statement)
         throw DatabaseError::make(DatabaseError::ObjectInvalid);
     sqlite3_reset(m_statement);
-    m_connection->bind(m_statement, m_parameterCount, m_patternParameters, values);
+    m_connection->bind(m_statement, m_parameterCount, m_patternParameters, values, &m_texts);
     const int code = sqlite3_step(m_statement);
     if (code == SQLITE_ROW)
         return true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <vector>
 
 class Database;
 class DatabaseConnection;
@@ -32,5 +34,6 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     int m_parameterCount = 0;
     QList<int> m_patternParameters;
+    std::vector<QByteArray> m_texts; // the bound texts, kept until the next binding
     bool m_select = false;
 };
