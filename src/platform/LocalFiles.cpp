@@ -322,6 +322,10 @@ void removeDirectory(const QString& path) {
     struct stat st {};
     if (!lstatOf(path, st) || !S_ISDIR(st.st_mode))
         throw AppError(ErrorNumber::PathNotFound);
+    // The working directory is in use and stays, as on the platforms that lock it: removed, it
+    // would leave the program's "current directory of the drive" pointing nowhere.
+    if (sameDirectory(path, QDir::currentPath()))
+        throw AppError(ErrorNumber::PathFileAccess);
     if (::rmdir(native(path).constData()) != 0)
         throw errno == ENOENT ? AppError(ErrorNumber::PathNotFound) : AppError(ErrorNumber::PathFileAccess);
 }

@@ -53,7 +53,8 @@ void writeFile(const QString& path, const std::function<bool(QIODevice&)>& write
 
 // Creates one directory; its parent must exist (76). An existing entry or a refusal raises 75.
 void createDirectory(const QString& path);
-// Removes an empty directory; one that still holds entries raises 75, a missing one 76.
+// Removes an empty directory; one that still holds entries, or the working directory, raises 75, a
+// missing one 76.
 void removeDirectory(const QString& path);
 
 } // namespace LocalFiles

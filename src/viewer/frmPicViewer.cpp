@@ -21,7 +21,9 @@
 #include "viewer/SubdirSearch.h"
 #include "viewer/ThumbnailCanvas.h"
 #include "viewer/ThumbnailLoader.h"
+#include "viewer/ViewerFileOperations.h"
 #include "viewer/ViewerHelp.h"
+#include "viewer/ViewerMenus.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -164,6 +166,8 @@ void frmPicViewer::createControls() {
     zoom = new ImageZoom(this, *viewport, state);
     operations = new OperationSlot(this);
     subdirSearch = new SubdirSearch(*this, *operations);
+    fileOperations = new ViewerFileOperations(*this);
+    menus = new ViewerMenus(*this, *fileOperations);
 
     connect(cmdExit2, &QPushButton::clicked, this, [this] { close(); });
     connect(cboPattern, &QComboBox::currentIndexChanged, this, &frmPicViewer::cboPatternClick);

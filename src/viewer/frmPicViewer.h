@@ -19,6 +19,8 @@ class QRadioButton;
 class OperationSlot;
 class SearchPanel;
 class SubdirSearch;
+class ViewerFileOperations;
+class ViewerMenus;
 
 // "Local Image Viewer": local drives, directories and image files, the chosen image in a viewport,
 // and the directory's images as thumbnails in lots (or the results of a search through all
@@ -53,6 +55,8 @@ public:
     SubdirSearch* subdirSearch = nullptr;
     // The viewer's own operations (the sub-directory search): one at a time, stopped on close.
     OperationSlot* operations = nullptr;
+    ViewerFileOperations* fileOperations = nullptr;
+    ViewerMenus* menus = nullptr;
 
     // Empties the viewport.
     void ClearViewDisp();
@@ -61,6 +65,8 @@ public:
     void ErrMsgProc(const QString& mMsg, const AppError& error);
     // Builds the images panel for the shown directory and view pattern (not while a search runs).
     void BuildImagesList();
+    // "Files in dir: " and the file list's count.
+    void updateFilesCount();
 
     // Event handlers.
     void drvListChange();
@@ -87,7 +93,6 @@ protected:
 private:
     void createControls();
     void formLoad();
-    void updateFilesCount();
     void showDirectoryLabels();
 
     bool m_unloaded = false;

@@ -288,6 +288,14 @@ private Q_SLOTS:
         QCOMPARE(errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("a.jpg")); }), 76);
         QCOMPARE(errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("link_dir")); }), 76);
         QVERIFY(QFileInfo(tree.path("dir/x.jpg")).isFile());
+
+        // The working directory is in use: it stays even when empty.
+        const QString working = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(tree.path("empty")));
+        const int inUse = errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("empty")); });
+        QDir::setCurrent(working);
+        QCOMPARE(inUse, 75);
+        QVERIFY(QFileInfo(tree.path("empty")).isDir());
     }
 
     // Emptying a directory deletes its files, also hidden ones and links; read-only files and
