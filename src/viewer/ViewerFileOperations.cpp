@@ -325,6 +325,10 @@ void ViewerFileOperations::popDirListDeleteDirClick() {
                          QStringLiteral("\nand all its contents?"),
                      &m_form))
             return;
+        // A linked directory is not removed through its link: emptying the directory it leads to
+        // and then failing on the link would lose files the user did not see go.
+        if (QFileInfo(directory).isSymLink())
+            throw AppError(ErrorNumber::PathNotFound);
         LocalFiles::deleteFilesIn(directory);
         try {
             LocalFiles::removeDirectory(directory);

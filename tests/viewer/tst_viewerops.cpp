@@ -664,6 +664,25 @@ private Q_SLOTS:
         QCOMPARE(s.listed(), QDir(s.shown).entryList(QStringList{"*.bmp"}, QDir::Files, QDir::Name));
         QCOMPARE(s.inPanel(), s.listed());
     }
+
+    // Through a link nothing is deleted: neither the files it leads to nor the link.
+    void deleteLinkedDirectoryKeepsItsTarget() {
+        ScriptedDialogs dialogs;
+        Scene s;
+        const QString elsewhere = QDir::cleanPath(s.shown + QStringLiteral("/../elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        ImageFiles::write(elsewhere + QStringLiteral("/kept.bmp"), bitmap(Qt::green));
+        QVERIFY(QFile::link(elsewhere, s.shown + QStringLiteral("/linked")));
+        s.viewer->DirList->Refresh();
+        s.viewer->DirList->setListIndex(int(s.subDirectories().indexOf(QStringLiteral("linked"))));
+        s.play(dialogs, {"yes", "ok"});
+        s.run("popDirListDeleteDir");
+
+        QCOMPARE(messagesAnd(dialogs), s.rooted({"Sure to delete %1/shown/linked\nand all its contents?",
+                                                 reportOf("popDirListDeleteDir_click", 76)}));
+        QVERIFY(QFileInfo(s.shown + QStringLiteral("/linked")).isSymLink());
+        QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept.bmp")));
+    }
 };
 
 CORVALA_TEST_MAIN(TestViewerOps)
