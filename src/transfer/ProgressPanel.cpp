@@ -57,6 +57,9 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
     lblXferBytes = named(new QLabel(this), "lblXferBytes");
     placeTwips(lblXferBytes, 45, 2085, 5085, 255);
     connect(cmdXferCancel, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
+    m_barPacing.setSingleShot(true);
+    m_barPacing.setInterval(100);
+    connect(&m_barPacing, &QTimer::timeout, this, &ProgressPanel::applyBar);
     hide();
 }
 
@@ -107,14 +110,27 @@ void ProgressPanel::setFileProgress(int index, int count, qint64 done, qint64 to
     }
     text += QStringLiteral(", file %1 of %2").arg(index).arg(count);
     lblXferBytes->setText(text);
-    barXfer->setRange(0, total > 0 ? 1000 : 0);
-    if (total > 0)
-        barXfer->setValue(int(qMin<qint64>(1000, done * 1000 / total)));
+    showBar(total > 0 ? 1000 : 0, total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
 }
 
 void ProgressPanel::clearFileProgress() {
     m_lastDone = -1;
     lblXferBytes->clear();
-    barXfer->setRange(0, 1000);
-    barXfer->setValue(0);
+    showBar(1000, 0);
+}
+
+void ProgressPanel::showBar(int maximum, int value) {
+    m_barMaximum = maximum;
+    m_barValue = value;
+    if (m_barPacing.isActive())
+        return;
+    applyBar();
+    m_barPacing.start();
+}
+
+void ProgressPanel::applyBar() {
+    if (barXfer->maximum() != m_barMaximum)
+        barXfer->setRange(0, m_barMaximum);
+    if (barXfer->value() != m_barValue)
+        barXfer->setValue(m_barValue);
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
+#include <QTimer>
 
 class AnimationPlayer;
 class QLabel;
@@ -43,6 +44,14 @@ private:
     QProgressBar* barXfer;
     QLabel* lblXferBytes;
     QPushButton* cmdXferCancel;
+    // The bar repaints itself at once on every change; with many small files that drawing would
+    // cost more than the transfers, so it shows the latest state at most ten times a second.
+    void showBar(int maximum, int value);
+    void applyBar();
+    QTimer m_barPacing;
+    int m_barMaximum = 1000;
+    int m_barValue = 0;
+
     QString m_clip;
     qint64 m_lastDone = -1;
     QElapsedTimer m_clock; // since the file's first report
