@@ -47,7 +47,8 @@ Pattern compile(const QString& text, QChar escape) {
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 // Wildcard matching that backs up only to the last "%": linear in practice, never exponential.
-bool matches(const Pattern& pattern, const QList<uint>& text) {
+// `at(i)` gives the text's i-th character, folded as the pattern is.
+template <typename CharAt> bool matchesWith(const Pattern& pattern, qsizetype size, CharAt at) {
     if (!pattern.valid)
         return false;
     const std::vector<Item>& p = pattern.items;
@@ -55,9 +56,8 @@ bool matches(const Pattern& pattern, const QList<uint>& text) {
     qsizetype ti = 0;
     size_t starP = kNone;
     qsizetype starT = 0;
-    while (ti < text.size()) {
-        if (pi < p.size() &&
-            (p[pi].kind == Item::One || (p[pi].kind == Item::Char && p[pi].ch == text[ti]))) {
+    while (ti < size) {
+        if (pi < p.size() && (p[pi].kind == Item::One || (p[pi].kind == Item::Char && p[pi].ch == at(ti)))) {
             ++pi;
             ++ti;
         } else if (pi < p.size() && p[pi].kind == Item::Any) {
@@ -75,38 +75,17 @@ bool matches(const Pattern& pattern, const QList<uint>& text) {
     return pi == p.size();
 }
 
+bool matches(const Pattern& pattern, const QList<uint>& text) {
+    return matchesWith(pattern, text.size(), [&text](qsizetype i) -> char32_t { return text[i]; });
+}
+
 // The same matching over ASCII text as it is stored, folded byte by byte: most names are ASCII,
 // and converting each one would cost more than the match.
 bool matchesAscii(const Pattern& pattern, const unsigned char* text, qsizetype size) {
-    if (!pattern.valid)
-        return false;
-    const std::vector<Item>& p = pattern.items;
-    size_t pi = 0;
-    qsizetype ti = 0;
-    size_t starP = kNone;
-    qsizetype starT = 0;
-    const auto folded = [text](qsizetype i) -> char32_t {
+    return matchesWith(pattern, size, [text](qsizetype i) -> char32_t {
         const unsigned char c = text[i];
         return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    };
-    while (ti < size) {
-        if (pi < p.size() &&
-            (p[pi].kind == Item::One || (p[pi].kind == Item::Char && p[pi].ch == folded(ti)))) {
-            ++pi;
-            ++ti;
-        } else if (pi < p.size() && p[pi].kind == Item::Any) {
-            starP = pi++;
-            starT = ti;
-        } else if (starP != kNone) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < p.size() && p[pi].kind == Item::Any)
-        ++pi;
-    return pi == p.size();
+    });
 }
 
 bool isAscii(const unsigned char* text, qsizetype size) {
