@@ -178,9 +178,9 @@ std::optional<Found> find(QStringView line, ListingFormat format) {
     return parseUnix(line);
 }
 
-// Calls visit(found) for every entry of a raw listing. Lines are decoded one at a time: one large
-// decoded copy of a long listing would cost more than the parse. `wanted` may pass over a line
-// by its raw bytes before it is decoded.
+// Calls visit(found, line) for every entry (the line without its CR) of a raw listing. Lines are decoded one
+// at a time: one large decoded copy of a long listing would cost more than the parse. `wanted` may pass over
+// a line by its raw bytes before it is decoded.
 template <typename Wanted, typename Visit>
 void forEachEntry(const QByteArray& raw, ListingFormat format, Wanted wanted, Visit visit) {
     qsizetype start = 0;
@@ -188,13 +188,15 @@ void forEachEntry(const QByteArray& raw, ListingFormat format, Wanted wanted, Vi
         qsizetype end = raw.indexOf('\n', start);
         if (end < 0)
             end = raw.size();
-        const QByteArrayView bytes(raw.constData() + start, end - start);
+        QByteArrayView bytes(raw.constData() + start, end - start);
         start = end + 1;
+        while (bytes.endsWith('\r'))
+            bytes.chop(1);
         if (!wanted(bytes))
             continue;
         const QString line = QString::fromUtf8(bytes);
         if (const auto found = find(line, format))
-            visit(*found);
+            visit(*found, line);
     }
 }
 
@@ -222,7 +224,7 @@ std::optional<ListingEntry> parseLine(QStringView line, ListingFormat format) {
 
 QList<ListingEntry> parse(const QByteArray& raw, ListingFormat format) {
     QList<ListingEntry> entries;
-    forEachEntry(raw, format, everyLine, [&](const Found& found) {
+    forEachEntry(raw, format, everyLine, [&](const Found& found, const QString&) {
         entries.append(ListingEntry{found.name.toString(), found.type});
     });
     return entries;
@@ -243,7 +245,7 @@ QString listingText(const QByteArray& raw, ListingFormat format,
                     const std::function<bool(const QString& name)>& linkIsDirectory) {
     QString text;
     text.reserve(raw.size() / 3); // names are about a third of a listing line
-    forEachEntry(raw, format, everyLine, [&](const Found& found) {
+    forEachEntry(raw, format, everyLine, [&](const Found& found, const QString&) {
         const bool directory =
             found.type == Type::Directory ||
             (found.type == Type::Link && linkIsDirectory && linkIsDirectory(found.name.toString()));
@@ -260,7 +262,7 @@ QStringList linkNames(const QByteArray& raw, ListingFormat format) {
         return bytes.indexOf("ink") >= 0 || bytes.indexOf("INK") >= 0;
     };
     QStringList names;
-    forEachEntry(raw, format, mayBeLink, [&](const Found& found) {
+    forEachEntry(raw, format, mayBeLink, [&](const Found& found, const QString&) {
         if (found.type == Type::Link)
             names.append(found.name.toString());
     });
@@ -311,33 +313,21 @@ QHash<QString, QString> entryIdentities(const QByteArray& raw, ListingFormat for
         return facts.indexOf("nique=") >= 0 || facts.indexOf("NIQUE=") >= 0;
     };
     QHash<QString, QString> identities;
-    qsizetype start = 0;
-    while (start < raw.size()) {
-        qsizetype end = raw.indexOf('\n', start);
-        if (end < 0)
-            end = raw.size();
-        const QByteArrayView bytes(raw.constData() + start, end - start);
-        start = end + 1;
-        if (!wanted(bytes))
-            continue;
-        QString line = QString::fromUtf8(bytes);
-        while (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const auto found = find(line, format);
-        if (!found || found->type == Type::File)
-            continue;
-        const qsizetype nameEnd = (found->name.data() - line.constData()) + found->name.size();
+    forEachEntry(raw, format, wanted, [&](const Found& found, const QString& line) {
+        if (found.type == Type::File)
+            return;
+        const qsizetype nameEnd = (found.name.data() - line.constData()) + found.name.size();
         if (format == ListingFormat::List) {
             const QLatin1String arrow(" -> ");
             if (line.mid(nameEnd, arrow.size()) == arrow && line.size() > nameEnd + arrow.size())
-                identities.insert(found->name.toString(),
+                identities.insert(found.name.toString(),
                                   QStringLiteral("target:") + line.mid(nameEnd + arrow.size()));
-            continue;
+            return;
         }
         const QString identity = uniqueFact(QStringView(line).left(line.indexOf(QLatin1Char(' '))));
         if (!identity.isEmpty())
-            identities.insert(found->name.toString(), identity);
-    }
+            identities.insert(found.name.toString(), identity);
+    });
     return identities;
 }
 
