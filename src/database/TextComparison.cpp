@@ -19,10 +19,30 @@ struct Pattern {
     QChar escape;
     std::vector<Item> items;
     bool valid = true; // false for a pattern ending in its escape character: it matches nothing
+    // A pattern of ASCII literals and "%" only (the contains and starts-with searches): its literal
+    // runs between the "%"s, folded. Empty `runs` when the pattern has anything else.
+    std::vector<QByteArray> runs;
+    bool endsWithAny = false;
 };
 
+// The runs of a pattern made of ASCII literals and "%" only.
+void splitIntoRuns(Pattern& pattern) {
+    std::vector<QByteArray> runs(1);
+    for (const Item& item : pattern.items) {
+        if (item.kind == Item::Any)
+            runs.emplace_back();
+        else if (item.kind == Item::Char && item.ch < 0x80)
+            runs.back().append(char(item.ch));
+        else
+            return;
+    }
+    pattern.runs = std::move(runs);
+    pattern.endsWithAny = !pattern.items.empty() && pattern.items.back().kind == Item::Any;
+}
+
 Pattern compile(const QString& text, QChar escape) {
-    Pattern pattern{escape, {}};
+    Pattern pattern;
+    pattern.escape = escape;
     const QString escapeFolded = escape.isNull() ? QString() : QString(escape).toCaseFolded();
     const QList<uint> points = text.toCaseFolded().toUcs4();
     for (qsizetype i = 0; i < points.size(); ++i) {
@@ -41,6 +61,8 @@ Pattern compile(const QString& text, QChar escape) {
             pattern.items.push_back({Item::Char, c});
         }
     }
+    if (pattern.valid)
+        splitIntoRuns(pattern);
     return pattern;
 }
 
@@ -92,6 +114,73 @@ bool isAscii(const unsigned char* text, qsizetype size) {
     return std::all_of(text, text + size, [](unsigned char c) { return c < 0x80; });
 }
 
+inline unsigned char foldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+enum class RunMatch { No, Yes, NotAscii };
+
+// Whether `run` lies at `at` of the text, folded; a byte outside ASCII never equals a run's byte.
+bool runAt(const QByteArray& run, const unsigned char* text, qsizetype at) {
+    for (qsizetype j = 0; j < run.size(); ++j) {
+        if (foldAscii(text[at + j]) != static_cast<unsigned char>(run[j]))
+            return false;
+    }
+    return true;
+}
+
+// The first place at or after `from` where `run` lies, as a case-blind substring search over the
+// stored bytes. -1 when it lies nowhere and every byte from `from` on is ASCII; -2 at the first
+// byte outside ASCII met before it was found: folding such a character may give ASCII letters.
+qsizetype findRun(const QByteArray& run, const unsigned char* text, qsizetype size, qsizetype from) {
+    if (run.isEmpty())
+        return from;
+    const unsigned char first = run[0];
+    const unsigned char firstUpper = (first >= 'a' && first <= 'z') ? first - 32 : first;
+    qsizetype i = from;
+    for (; i + run.size() <= size; ++i) {
+        const unsigned char c = text[i];
+        if (c >= 0x80)
+            return -2;
+        if ((c == first || c == firstUpper) && runAt(run, text, i))
+            return i;
+    }
+    return isAscii(text + i, size - i) ? -1 : -2;
+}
+
+// A pattern of literal runs and "%" over text as it is stored, in one pass: the runs are placed
+// leftmost, one after the other. The answer holds for the folded text as long as every byte it
+// rests on is ASCII, since ASCII characters fold one to one; NotAscii leaves the text to the
+// general matcher.
+RunMatch matchRuns(const Pattern& pattern, const unsigned char* text, qsizetype size) {
+    const std::vector<QByteArray>& runs = pattern.runs;
+    // Without a final "%" the pattern's end is tied to the text's: only ASCII text is decided here.
+    if (!pattern.endsWithAny && !isAscii(text, size))
+        return RunMatch::NotAscii;
+    const QByteArray& head = runs.front();
+    for (qsizetype j = 0; j < head.size(); ++j) {
+        if (j >= size)
+            return RunMatch::No;
+        if (text[j] >= 0x80)
+            return RunMatch::NotAscii;
+        if (foldAscii(text[j]) != static_cast<unsigned char>(head[j]))
+            return RunMatch::No;
+    }
+    if (runs.size() == 1)
+        return head.size() == size ? RunMatch::Yes : RunMatch::No;
+    qsizetype at = head.size();
+    for (size_t r = 1; r + 1 < runs.size(); ++r) {
+        const qsizetype found = findRun(runs[r], text, size, at);
+        if (found < 0)
+            return found == -1 ? RunMatch::No : RunMatch::NotAscii;
+        at = found + runs[r].size();
+    }
+    const QByteArray& tail = runs.back(); // empty when the pattern ends with "%"
+    if (size - at < tail.size())
+        return RunMatch::No;
+    return runAt(tail, text, size - tail.size()) ? RunMatch::Yes : RunMatch::No;
+}
+
 QString textOf(sqlite3_value* value) {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                              sqlite3_value_bytes(value));
@@ -106,12 +195,18 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     QChar escape;
     if (argc == 3) {
-        const QString e = textOf(argv[2]);
-        if (e.size() != 1) {
-            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-            return;
+        // Every LIKE of the program has the same one-byte escape: read it without a conversion.
+        const auto* e = sqlite3_value_text(argv[2]);
+        if (sqlite3_value_bytes(argv[2]) == 1 && e[0] < 0x80) {
+            escape = QLatin1Char(char(e[0]));
+        } else {
+            const QString decoded = textOf(argv[2]);
+            if (decoded.size() != 1) {
+                sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+                return;
+            }
+            escape = decoded.front();
         }
-        escape = e.front();
     }
     // The pattern is compiled once per statement: SQLite keeps it while argument 0 stays the same.
     auto* cached = static_cast<Pattern*>(sqlite3_get_auxdata(context, 0));
@@ -122,8 +217,14 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     const auto* text = sqlite3_value_text(argv[1]);
     const qsizetype size = sqlite3_value_bytes(argv[1]);
-    const bool match = isAscii(text, size) ? matchesAscii(*cached, text, size)
-                                           : matches(*cached, textOf(argv[1]).toCaseFolded().toUcs4());
+    bool match = false;
+    const RunMatch quick = cached->runs.empty() ? RunMatch::NotAscii : matchRuns(*cached, text, size);
+    if (quick != RunMatch::NotAscii)
+        match = quick == RunMatch::Yes;
+    else if (cached->runs.empty() && isAscii(text, size))
+        match = matchesAscii(*cached, text, size);
+    else
+        match = matches(*cached, textOf(argv[1]).toCaseFolded().toUcs4());
     sqlite3_result_int(context, match ? 1 : 0);
     if (fresh)
         sqlite3_set_auxdata(context, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });

@@ -249,6 +249,20 @@ void TestDatabase::likePatternsFromTheProgram_data() {
     QTest::newRow("apostrophe") << "*'s*" << QStringList{"Bob's.jpg"};
     QTest::newRow("exact text without wildcards") << "chief" << QStringList{};
     QTest::newRow("no match") << "*zebra*" << QStringList{};
+    // ASCII literals and "*" are matched over the stored bytes; these rows hold the ways out of that.
+    QTest::newRow("whole name, any case") << "PLAIN.GIF" << QStringList{"plain.gif"};
+    QTest::newRow("pattern longer than the name") << "plain.gif.*" << QStringList{};
+    QTest::newRow("literal run longer than the name") << "*plain.gif.bak*" << QStringList{};
+    QTest::newRow("empty pattern") << "" << QStringList{};
+    QTest::newRow("a typed [*] is a star") << "*[*]*" << QStringList{};
+    QTest::newRow("ends with, a name beyond ASCII")
+        << "*.JPG" << QStringList{"chief.jpg", "Pie_2.JPG", "Bob's.jpg", "Ärger.jpg"};
+    QTest::newRow("run after a letter beyond ASCII") << "*ger*" << QStringList{"Ärger.jpg"};
+    QTest::newRow("run before a letter beyond ASCII") << "*ag*" << QStringList{"tag\u212Aite.gif"};
+    QTest::newRow("run folded from beyond ASCII") << "*kit*" << QStringList{"tag\u212Aite.gif"};
+    QTest::newRow("starts with, folded from beyond ASCII") << "TAGK*" << QStringList{"tag\u212Aite.gif"};
+    QTest::newRow("several runs in order") << "p*n*.g*" << QStringList{"plain.gif"};
+    QTest::newRow("runs out of order") << "*gif*plain*" << QStringList{};
 }
 
 void TestDatabase::likePatternsFromTheProgram() {
@@ -256,7 +270,8 @@ void TestDatabase::likePatternsFromTheProgram() {
     QFETCH(QStringList, found);
     Database db = Database::create(m_path);
     db.execute(PhotologTable::Create);
-    for (const char* name : {"chief.jpg", "Pie_2.JPG", "100%.gif", "Bob's.jpg", "plain.gif"})
+    for (const char* name : {"chief.jpg", "Pie_2.JPG", "100%.gif", "Bob's.jpg", "plain.gif", "Ärger.jpg",
+                             "tag\u212Aite.gif"}) // a Kelvin sign, which folds to "k"
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::fromUtf8(name)});
 
     Recordset rs = db.openRecordset(
