@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,19 @@ constexpr long kUploadBuffer = 64 * 1024;
 // the EPSV reply it sometimes watches no socket and sets no timer, and a longer sleep then delays a
 // loopback listing by the whole of it.
 constexpr long kLongestPoll = 10;
+// Rounds of a millisecond's sleep while libcurl keeps watching nothing, before kLongestPoll.
+constexpr int kShortSleeps = 5;
+
+// libcurl has no socket to watch. (A socket numbered beyond FD_SETSIZE also reads as none: the
+// loop then only sleeps shorter.)
+bool watchesNothing(CURLM* multi) {
+    fd_set read, write, error;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&error);
+    int highest = -1;
+    return curl_multi_fdset(multi, &read, &write, &error, &highest) == CURLM_OK && highest < 0;
+}
 
 // A listing as it arrives, kept below FtpSession::kListingLimit.
 struct ListingBuffer {
@@ -256,6 +270,7 @@ FtpSession::Performed FtpSession::perform(Request& request) {
         result.code = CURLE_OUT_OF_MEMORY;
         return result;
     }
+    int quietRounds = 0; // rounds in a row where libcurl watched no socket
     for (;;) {
         if (cancelRequested()) {
             result.aborted = true;
@@ -282,6 +297,17 @@ FtpSession::Performed FtpSession::perform(Request& request) {
         curl_multi_timeout(multi, &wait);
         if (wait < 0 || wait > kLongestPoll)
             wait = kLongestPoll;
+        if (watchesNothing(multi)) {
+            // libcurl 7.88, just after the EPSV reply, has not yet made the data connection's
+            // socket; the next perform does. Measured: one round more always sufficed.
+            ++quietRounds;
+            if (quietRounds == 1)
+                wait = 0;
+            else if (quietRounds <= kShortSleeps)
+                wait = std::min(wait, 1L);
+        } else {
+            quietRounds = 0;
+        }
         curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
     }
     if (cancelRequested())

@@ -3,55 +3,15 @@
 #include "platform/AppError.h"
 #include "platform/Operation.h"
 #include "remote/FtpSession.h"
+#include "remote/InetLink.h"
 #include "remote/JobThread.h"
 #include "remote/RemotePath.h"
 #include "remote/ServerAddress.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
-#include <mutex>
+#include <QPointer>
+#include <QTimer>
 #include <optional>
-
-// Carries calls from the worker thread to the control's own thread, as queued calls; forgets the
-// control when it is destroyed, so that a late call reaches nothing.
-class InetLink {
-public:
-    explicit InetLink(Inet* owner) : m_owner(owner) {}
-
-    void post(std::function<void(Inet&)> call) {
-        std::lock_guard lock(m_mutex);
-        if (!m_owner)
-            return;
-        Inet* owner = m_owner;
-        QMetaObject::invokeMethod(
-            owner, [owner, call = std::move(call)] { call(*owner); }, Qt::QueuedConnection);
-    }
-
-    // A state of `job`; dropped when the control has moved on to another job (after a cancel).
-    void state(quint64 job, int state) {
-        post([job, state](Inet& inet) {
-            if (job == inet.m_job && inet.m_executing)
-                Q_EMIT inet.StateChanged(state);
-        });
-    }
-
-    // Progress of `job`; dropped like its states.
-    void progress(quint64 job, qint64 done, qint64 total) {
-        post([job, done, total](Inet& inet) {
-            if (job == inet.m_job && inet.m_executing)
-                Q_EMIT inet.Progress(done, total);
-        });
-    }
-
-    void detach() {
-        std::lock_guard lock(m_mutex);
-        m_owner = nullptr;
-    }
-
-private:
-    std::mutex m_mutex;
-    Inet* m_owner;
-};
 
 struct Inet::Result {
     quint64 job = 0;
@@ -71,6 +31,8 @@ constexpr int kFinishedState = 12;
 constexpr int kErrorState = 11;
 constexpr int kClosingState = 9;
 constexpr int kDisconnectedState = 10;
+// How long the worker's states and progress may wait before the control's thread collects them.
+constexpr int kCollectInterval = 50; // ms
 
 using RemotePath::holdsControlCharacter;
 
@@ -95,7 +57,14 @@ Inet::Inet(QObject* parent)
     : QObject(parent), m_operations(new OperationSlot(this)), m_link(std::make_shared<InetLink>(this)),
       m_session(std::make_shared<FtpSession>(
           [link = m_link, job = m_workerJob](int state) { link->state(job->load(), state); })),
-      m_worker(std::make_unique<JobThread>()) {
+      m_worker(std::make_unique<JobThread>()), m_collect(new QTimer(this)) {
+    m_collect->setInterval(kCollectInterval);
+    connect(m_collect, &QTimer::timeout, this, [this] {
+        const QPointer<Inet> alive(this);
+        deliver(m_link->take());
+        if (alive && !m_executing)
+            m_collect->stop();
+    });
     m_session->setProgressSink([link = m_link, job = m_workerJob](qint64 done, qint64 total) {
         link->progress(job->load(), done, total);
     });
@@ -188,6 +157,24 @@ void Inet::Execute(const FtpCommand& command) {
 void Inet::startJob() {
     m_executing = true;
     ++m_job;
+    if (!m_collect->isActive())
+        m_collect->start();
+}
+
+void Inet::deliver(const std::vector<InetLink::Report>& reports) {
+    const QPointer<Inet> alive(this);
+    for (const InetLink::Report& report : reports) {
+        // A handler may have cancelled the job, started another, or closed the window.
+        if (!alive)
+            return;
+        // States of a job the control has moved on from (after a cancel) are dropped.
+        if (report.job != m_job || !m_executing)
+            continue;
+        if (report.state)
+            Q_EMIT StateChanged(report.state);
+        else
+            Q_EMIT Progress(report.done, report.total);
+    }
 }
 
 FtpSession::Server Inet::loginServer() {

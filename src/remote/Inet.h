@@ -2,6 +2,7 @@
 
 #include "remote/FtpCommand.h"
 #include "remote/FtpSession.h"
+#include "remote/InetLink.h"
 
 #include <QHash>
 #include <QObject>
@@ -12,12 +13,13 @@
 
 class OperationSlot;
 class JobThread;
-class InetLink;
+class QTimer;
 
 // The FTP transfer control. Commands run on a worker thread: Execute returns at once (a login that
 // is needed first runs in the same job), StillExecuting stays true until the command has completed
-// or failed, or until Cancel, and the states reach the owner's thread as StateChanged. Operations
-// on the control (see remote/InetOperation.h) take its slot, so that only one runs at a time.
+// or failed, or until Cancel, and the states reach the owner's thread as StateChanged (within 50 ms,
+// or with the command's end). Operations on the control (see remote/InetOperation.h) take its slot,
+// so that only one runs at a time.
 //
 // States: 1 resolving host, 2 host found, 3 connecting, 4 connected, 5 request sent, 7 receiving
 // response, 8 response received, 12 command completed, 11 error (see ResponseCode and ResponseInfo),
@@ -84,6 +86,7 @@ private:
 
     void forgetSession();
     void startJob();
+    void deliver(const std::vector<InetLink::Report>& reports);
     FtpSession::Server loginServer();
     void run(const FtpCommand& command, const std::optional<FtpSession::Server>& server);
     void finish(const Result& result);
@@ -113,4 +116,5 @@ private:
     std::shared_ptr<InetLink> m_link;
     std::shared_ptr<FtpSession> m_session;
     std::unique_ptr<JobThread> m_worker;
+    QTimer* m_collect;
 };

@@ -399,7 +399,9 @@ private Q_SLOTS:
         options.throttleBytesPerSecond = 100'000;
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
         const QStringList names = {"1.bin", "2.bin", "3.bin"};
-        const QByteArray bytes(200'000, 'x');
+        // The server sends the first 200,000 bytes of a transfer at once and throttles the rest:
+        // each file then takes about two seconds, and the cancel finds the second one moving.
+        const QByteArray bytes(300'000, 'x');
         const QString local = freshDir();
         for (const QString& name : names) {
             if (operation == "upload")
