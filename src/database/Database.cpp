@@ -91,7 +91,7 @@ Recordset Database::openRecordset(const QString& statement, const QVariantList& 
                                   QStringLiteral("a recordset opens a SELECT statement or a table"));
     if (connection.handle()) {
         QStringList columns;
-        std::vector<QVariantList> rows;
+        ResultRows rows;
         connection.readAll(translated, values, &columns, &rows);
         return Recordset(m_connection, std::move(columns), std::move(rows), translated.table);
     }

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseErrors.h"
 #include "database/DialectTranslation.h"
+#include "database/ResultRows.h"
 #include "database/TextComparison.h"
 
 #include <QSqlDriver>
@@ -154,7 +155,7 @@ void DatabaseConnection::bind(sqlite3_stmt* statement, int parameterCount, const
 }
 
 void DatabaseConnection::readAll(const DialectTranslation::Translated& t, const QVariantList& values,
-                                 QStringList* columns, std::vector<QVariantList>* rows) {
+                                 QStringList* columns, ResultRows* rows) {
     ensureOpen();
     checkValueCount(t.parameterCount, values);
     const QByteArray text = t.text.toUtf8();
@@ -167,31 +168,31 @@ void DatabaseConnection::readAll(const DialectTranslation::Translated& t, const 
     const int count = sqlite3_column_count(guard.statement);
     for (int i = 0; i < count; ++i)
         columns->append(QString::fromUtf8(sqlite3_column_name(guard.statement, i)));
+    *rows = ResultRows(count);
     while ((code = sqlite3_step(guard.statement)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(count);
+        rows->beginRow();
         for (int i = 0; i < count; ++i) {
             switch (sqlite3_column_type(guard.statement, i)) {
             case SQLITE_INTEGER:
-                row.append(qlonglong(sqlite3_column_int64(guard.statement, i)));
+                rows->appendValue(qlonglong(sqlite3_column_int64(guard.statement, i)));
                 break;
             case SQLITE_FLOAT:
-                row.append(sqlite3_column_double(guard.statement, i));
+                rows->appendValue(sqlite3_column_double(guard.statement, i));
                 break;
             case SQLITE_NULL:
-                row.append(QVariant());
+                rows->appendNull();
                 break;
             case SQLITE_BLOB:
-                row.append(QByteArray(static_cast<const char*>(sqlite3_column_blob(guard.statement, i)),
-                                      sqlite3_column_bytes(guard.statement, i)));
+                rows->appendValue(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(guard.statement, i)),
+                               sqlite3_column_bytes(guard.statement, i)));
                 break;
             default: {
                 const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(guard.statement, i));
-                row.append(QString::fromUtf8(value, sqlite3_column_bytes(guard.statement, i)));
+                rows->appendText(value, sqlite3_column_bytes(guard.statement, i));
             }
             }
         }
-        rows->push_back(std::move(row));
     }
     if (code != SQLITE_DONE)
         throw lastError(code);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class AppError;
+class ResultRows;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -41,7 +42,7 @@ public:
     // Runs a translated SELECT through SQLite's own handle and reads all of its rows at once: a large
     // result costs a fraction of what it costs through Qt SQL. Needs handle().
     void readAll(const DialectTranslation::Translated& statement, const QVariantList& values,
-                 QStringList* columns, std::vector<QVariantList>* rows);
+                 QStringList* columns, ResultRows* rows);
     // Binds values to the placeholders of a statement prepared on handle(), as run() binds them;
     // values at `patterns` are LIKE patterns of the dialect. The texts are bound where `texts` holds
     // them, without a copy: `texts` must outlive the statement's next step.

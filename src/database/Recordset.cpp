@@ -11,20 +11,22 @@ Recordset::Recordset(std::shared_ptr<DatabaseConnection> connection, QSqlQuery& 
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         m_columns.append(record.fieldName(i));
+    m_rows = ResultRows(int(m_columns.size()));
     while (query.next()) {
-        QVariantList row;
-        row.reserve(m_columns.size());
+        m_rows.beginRow();
         for (int i = 0; i < m_columns.size(); ++i)
-            row.append(query.value(i));
-        m_rows.push_back(std::move(row));
+            m_rows.appendValue(query.value(i));
     }
     query.finish();
+    toFirstRow();
 }
 
-Recordset::Recordset(std::shared_ptr<DatabaseConnection> connection, QStringList columns,
-                     std::vector<QVariantList> rows, const QString& table)
+Recordset::Recordset(std::shared_ptr<DatabaseConnection> connection, QStringList columns, ResultRows rows,
+                     const QString& table)
     : m_connection(std::move(connection)), m_table(table), m_columns(std::move(columns)),
-      m_rows(std::move(rows)) {}
+      m_rows(std::move(rows)) {
+    toFirstRow();
+}
 
 Recordset::~Recordset() = default;
 
@@ -43,40 +45,43 @@ int Recordset::columnIndex(const QString& name) const {
 
 bool Recordset::isEmpty() const {
     ensureValid();
-    return m_rows.empty();
+    return m_rows.isEmpty();
 }
 
 int Recordset::recordCount() const {
     ensureValid();
-    return static_cast<int>(m_rows.size());
+    return static_cast<int>(m_rows.rowCount());
 }
 
 bool Recordset::eof() const {
     ensureValid();
-    return m_current >= m_rows.size();
+    return m_current.index >= m_rows.rowCount();
 }
 
 void Recordset::moveFirst() {
     ensureValid();
-    if (m_rows.empty())
+    if (m_rows.isEmpty())
         throw DatabaseError::make(DatabaseError::NoCurrentRecord);
-    m_current = 0;
+    toFirstRow();
+}
+
+void Recordset::toFirstRow() {
+    m_current = m_rows.isEmpty() ? ResultRows::Row() : m_rows.first();
 }
 
 void Recordset::moveNext() {
     ensureValid();
-    if (m_current >= m_rows.size())
+    if (m_current.index >= m_rows.rowCount())
         throw DatabaseError::make(DatabaseError::NoCurrentRecord);
-    ++m_current;
+    m_rows.advance(m_current);
 }
 
 QString Recordset::field(const QString& name) const {
     ensureValid();
     const int index = columnIndex(name);
-    if (m_current >= m_rows.size())
+    if (m_current.index >= m_rows.rowCount())
         throw DatabaseError::make(DatabaseError::NoCurrentRecord);
-    const QVariant& value = m_rows[m_current][index];
-    return value.isNull() ? QString(QLatin1String("")) : value.toString();
+    return m_rows.text(m_current, index);
 }
 
 QStringList Recordset::fieldNames() const {

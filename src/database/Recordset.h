@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/ResultRows.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -42,16 +44,17 @@ public:
 private:
     friend class Database;
     Recordset(std::shared_ptr<DatabaseConnection> connection, QSqlQuery& query, const QString& table);
-    Recordset(std::shared_ptr<DatabaseConnection> connection, QStringList columns,
-              std::vector<QVariantList> rows, const QString& table);
+    Recordset(std::shared_ptr<DatabaseConnection> connection, QStringList columns, ResultRows rows,
+              const QString& table);
     void ensureValid() const;
     int columnIndex(const QString& name) const;
+    void toFirstRow();
 
     std::shared_ptr<DatabaseConnection> m_connection;
     QString m_table;
     QStringList m_columns;
-    std::vector<QVariantList> m_rows;
-    size_t m_current = 0;
+    ResultRows m_rows;
+    ResultRows::Row m_current; // its index is rowCount() past the last row
     bool m_adding = false;
     QVariantList m_newRow; // invalid values stand for fields not set
 };

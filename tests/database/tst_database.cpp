@@ -34,6 +34,7 @@ private Q_SLOTS:
     void handlesHaveTheirOwnConnections();
     void profileRowsReadByNameInAnyCase();
     void recordsetMoves();
+    void rowsReadBackAsStored();
     void valuesRoundTripAndMatchExactly_data();
     void valuesRoundTripAndMatchExactly();
     void likePatternsFromTheProgram_data();
@@ -183,6 +184,38 @@ void TestDatabase::recordsetMoves() {
     QCOMPARE(none.fieldNames().size(), 3);
 
     QCOMPARE(errorNumberOf([&] { Recordset().recordCount(); }), DatabaseError::ObjectInvalid);
+}
+
+void TestDatabase::rowsReadBackAsStored() {
+    Database db = Database::create(m_path);
+    db.execute(PhotologTable::Create);
+    // Repeated cells, a NULL between equal texts, empty texts, a text longer than 127 bytes.
+    const QString longPath = QString(70, QChar(0x00E4)) + QLatin1Char('/');
+    const QList<QStringList> rows{{"s", "/", "a.jpg"},     {"s", "/", "a.jpg"},      {"s", QString(), ""},
+                                  {"s", "/", ""},          {"t", longPath, "ä.jpg"}, {"t", longPath, "ä.jpg"},
+                                  {"s", longPath, "B.GIF"}};
+    for (const QStringList& row : rows) {
+        if (row[1].isNull())
+            db.execute(QStringLiteral("INSERT INTO [photolog] ([serverip], [filnm]) VALUES (?, ?)"),
+                       {row[0], row[2]});
+        else
+            db.execute(QStringLiteral("INSERT INTO [photolog] VALUES (?, ?, ?)"), {row[0], row[1], row[2]});
+    }
+
+    Recordset rs =
+        db.openRecordset(QStringLiteral("SELECT *, length([filnm]) AS n FROM [photolog] ORDER BY [rowid]"));
+    QCOMPARE(rs.recordCount(), int(rows.size()));
+    for (int pass = 0; pass < 2; ++pass) { // the second time after moveFirst
+        for (const QStringList& row : rows) {
+            QCOMPARE(rs.field(QStringLiteral("serverip")), row[0]);
+            QCOMPARE(rs.field(QStringLiteral("fpath")), row[1].isNull() ? QStringLiteral("") : row[1]);
+            QCOMPARE(rs.field(QStringLiteral("filnm")), row[2]);
+            QCOMPARE(rs.field(QStringLiteral("n")), QString::number(row[2].size()));
+            rs.moveNext();
+        }
+        QVERIFY(rs.eof());
+        rs.moveFirst();
+    }
 }
 
 void TestDatabase::valuesRoundTripAndMatchExactly_data() {
