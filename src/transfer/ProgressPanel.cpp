@@ -3,6 +3,7 @@
 #include "platform/AnimationPlayer.h"
 #include "platform/Directories.h"
 #include "platform/FormControls.h"
+#include "platform/Pacing.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -57,9 +58,17 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
     lblXferBytes = named(new QLabel(this), "lblXferBytes");
     placeTwips(lblXferBytes, 45, 2085, 5085, 255);
     connect(cmdXferCancel, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
-    m_barPacing.setSingleShot(true);
-    m_barPacing.setInterval(100);
-    connect(&m_barPacing, &QTimer::timeout, this, &ProgressPanel::applyBar);
+    m_step = new PacedLabel(lblXfer);
+    m_serverState = new PacedLabel(lblServStat);
+    m_bytes = new PacedLabel(lblXferBytes);
+    m_barPacing = new Pacing(
+        [this] {
+            if (barXfer->maximum() != m_barMaximum)
+                barXfer->setRange(0, m_barMaximum);
+            if (barXfer->value() != m_barValue)
+                barXfer->setValue(m_barValue);
+        },
+        this);
     hide();
 }
 
@@ -86,11 +95,11 @@ void ProgressPanel::ShowStop() {
 }
 
 void ProgressPanel::setStep(const QString& text) {
-    lblXfer->setText(text);
+    m_step->setText(text);
 }
 
 void ProgressPanel::setServerState(const QString& text) {
-    lblServStat->setText(QStringLiteral("Status = ") + text);
+    m_serverState->setText(QStringLiteral("Status = ") + text);
 }
 
 void ProgressPanel::setFileProgress(int index, int count, qint64 done, qint64 total) {
@@ -109,28 +118,18 @@ void ProgressPanel::setFileProgress(int index, int count, qint64 done, qint64 to
                 QStringLiteral(", ") + durationText(qint64((total - done) / speed)) + QStringLiteral(" left");
     }
     text += QStringLiteral(", file %1 of %2").arg(index).arg(count);
-    lblXferBytes->setText(text);
+    m_bytes->setText(text);
     showBar(total > 0 ? 1000 : 0, total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
 }
 
 void ProgressPanel::clearFileProgress() {
     m_lastDone = -1;
-    lblXferBytes->clear();
+    m_bytes->setText({});
     showBar(1000, 0);
 }
 
 void ProgressPanel::showBar(int maximum, int value) {
     m_barMaximum = maximum;
     m_barValue = value;
-    if (m_barPacing.isActive())
-        return;
-    applyBar();
-    m_barPacing.start();
-}
-
-void ProgressPanel::applyBar() {
-    if (barXfer->maximum() != m_barMaximum)
-        barXfer->setRange(0, m_barMaximum);
-    if (barXfer->value() != m_barValue)
-        barXfer->setValue(m_barValue);
+    m_barPacing->changed();
 }

@@ -3,9 +3,10 @@
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QString>
-#include <QTimer>
 
 class AnimationPlayer;
+class Pacing;
+class PacedLabel;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,11 +45,13 @@ private:
     QProgressBar* barXfer;
     QLabel* lblXferBytes;
     QPushButton* cmdXferCancel;
-    // The bar repaints itself at once on every change; with many small files that drawing would
-    // cost more than the transfers, so it shows the latest state at most ten times a second.
+    // Every file of a transfer changes the texts and the bar: they show the latest at most ten
+    // times a second.
+    PacedLabel* m_step;
+    PacedLabel* m_serverState;
+    PacedLabel* m_bytes;
     void showBar(int maximum, int value);
-    void applyBar();
-    QTimer m_barPacing;
+    Pacing* m_barPacing;
     int m_barMaximum = 1000;
     int m_barValue = 0;
 

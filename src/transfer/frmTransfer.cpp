@@ -7,6 +7,7 @@
 #include "platform/FileListBox.h"
 #include "platform/FormControls.h"
 #include "platform/Operation.h"
+#include "platform/Pacing.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "remote/ConnectReport.h"
@@ -149,6 +150,7 @@ void frmTransfer::createControls() {
     sbStatusBar->setSizeGripEnabled(false);
     sbPanel1 = named(new QLabel(sbStatusBar), "sbPanel1");
     sbStatusBar->addWidget(sbPanel1, 1);
+    m_statusText = new PacedLabel(sbPanel1);
 
     picXfer = new ProgressPanel(this);
     pic3 = named(new QFrame(this), "pic3");
@@ -448,19 +450,19 @@ void frmTransfer::remoteDoubleClicked(QTreeWidgetItem* item) {
     else
         m_operations->DoLvRemDownload();
     setCursor(Qt::ArrowCursor);
-    sbPanel1->setText(QStringLiteral("Idle"));
+    m_statusText->setText(QStringLiteral("Idle"));
 }
 
 void frmTransfer::onStateChanged(int state) {
     guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
         if (const std::optional<QString> text =
                 statePanelText(state, QStringLiteral("Transferring file ...")))
-            sbPanel1->setText(*text);
+            m_statusText->setText(*text);
         if (state == 11)
             ConnectReport::reportTransmissionError(*m_inet);
         if (state == 11 || state == 12)
             setCursor(Qt::ArrowCursor);
-        picXfer->setServerState(sbPanel1->text());
+        picXfer->setServerState(m_statusText->text());
     });
 }
 

@@ -9,6 +9,7 @@ class Inet;
 class ListOptions;
 class LocalPane;
 class MainWindowLink;
+class PacedLabel;
 class ProgressPanel;
 class QAction;
 class QFrame;
@@ -84,6 +85,7 @@ private:
     QLabel* lblBack;
     QStatusBar* sbStatusBar;
     QLabel* sbPanel1;
+    PacedLabel* m_statusText; // sbPanel1's text: a state of every file would repaint it
     ProgressPanel* picXfer;
     QFrame* pic3;
     DirListBox* Dir1;

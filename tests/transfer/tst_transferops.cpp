@@ -49,9 +49,6 @@ QTreeWidget* lvLoc(frmTransfer* w) {
 QTreeWidget* lvRem(frmTransfer* w) {
     return w->findChild<QTreeWidget*>("lvRem");
 }
-QString step(frmTransfer* w) {
-    return w->findChild<QLabel*>("lblXfer")->text();
-}
 
 enum Answer { No, Yes, YesToAll };
 } // namespace
@@ -421,10 +418,11 @@ private Q_SLOTS:
         selectEntries(list, names);
         // First, second and third in list order.
         const QStringList order = entryNames(list);
-        // Pressed once the second file's command has gone out.
+        // Pressed once the second file's command has gone out (each command sends one request).
         bool pressed = false;
+        int requests = 0;
         QObject::connect(&w->Inet1(), &Inet::StateChanged, w, [&](int state) {
-            if (state == 5 && !pressed && step(w).endsWith(order[1])) {
+            if (state == 5 && ++requests == 2) {
                 pressed = true;
                 w->findChild<QPushButton*>("cmdXferCancel")->click();
             }
@@ -470,17 +468,16 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         auto w = openTransferWindow(main, local);
         QSignalSpy progress(&w->Inet1(), &Inet::Progress);
-        QStringList lines;
         auto* line = w->findChild<QLabel*>("lblXferBytes");
-        QObject::connect(&w->Inet1(), &Inet::Progress, line, [&] { lines << line->text(); });
         selectEntries(lvRem(w), {"big.bin"});
         trigger(w, "mnuLVRemDownload");
         QCOMPARE(QFileInfo(local + "/big.bin").size(), size);
         QVERIFY(progress.size() >= 2);
         QCOMPARE(progress.last().at(0).toLongLong(), size);
         QCOMPARE(progress.last().at(1).toLongLong(), size);
-        QVERIFY2(lines.last().startsWith("20 MB of 20 MB"), qPrintable(lines.last()));
-        QVERIFY(lines.last().endsWith("file 1 of 1"));
+        // The line shows the last report (the panel's texts follow within a tenth of a second).
+        QTRY_VERIFY2(line->text().startsWith("20 MB of 20 MB"), qPrintable(line->text()));
+        QVERIFY(line->text().endsWith("file 1 of 1"));
         w->close();
     }
 };

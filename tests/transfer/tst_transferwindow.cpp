@@ -213,7 +213,7 @@ private Q_SLOTS:
         enter("thumbs/");
         QCOMPARE(txtRemDir->text(), "images/thumbs/");
         QCOMPARE(entryNames(lvRem), QStringList({"small.jpg"}));
-        QCOMPARE(panel->text(), "Idle");
+        QTRY_COMPARE(panel->text(), "Idle");
 
         auto* up = w->findChild<QToolButton*>("cmdUp1");
         up->click();
@@ -268,8 +268,9 @@ private Q_SLOTS:
         auto w = openTransferWindow(main, m_box.makeDir("states"));
         for (const auto& [state, text] : states) {
             Q_EMIT w->Inet1().StateChanged(state);
-            QCOMPARE(w->findChild<QLabel*>("sbPanel1")->text(), QLatin1String(text));
-            QCOMPARE(w->findChild<QLabel*>("lblServStat")->text(), "Status = " + QLatin1String(text));
+            // The texts show the latest state within a tenth of a second.
+            QTRY_COMPARE(w->findChild<QLabel*>("sbPanel1")->text(), QLatin1String(text));
+            QTRY_COMPARE(w->findChild<QLabel*>("lblServStat")->text(), "Status = " + QLatin1String(text));
         }
         w->close();
     }
