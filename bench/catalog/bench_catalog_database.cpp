@@ -161,10 +161,12 @@ void reportViewer(const QTemporaryDir& dir) {
     viewer->repaint();
     QCoreApplication::processEvents();
     const double ms = msSince(clock), processor = cpuMs() - cpu;
+    // Lines as shown: the document keeps several lines to a paragraph.
+    const qsizetype lines = viewer->rtfText->toPlainText().count(u'\n') + 1;
     std::printf(
         "report viewer: %d matches filled and shown in %.0f ms (processor %.0f ms; their text made in "
         "%.0f ms; %d lines); goal under 1000 ms\n",
-        int(result.matches), ms, processor, fillMs, int(viewer->rtfText->document()->blockCount()));
+        int(result.matches), ms, processor, fillMs, int(lines));
     ReportViewer::holder().unload();
 }
 

@@ -9,7 +9,8 @@ const QString CrLf = QStringLiteral("\r\n");
 
 // "##00": at least two digits.
 QString number(qint64 n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    QString digits = QString::number(n);
+    return digits.size() < 2 ? QLatin1Char('0') + digits : digits;
 }
 } // namespace
 
@@ -39,17 +40,21 @@ Result fill(Recordset& rows, const std::function<bool()>& askForAll) {
     const QString reportLine = QString(65, u'-') + CrLf;
     rows.moveFirst();
     const QLatin1String foundOn(" found on "), inDirectory(" in directory "), close(") ");
+    const QString filnm = QStringLiteral("filnm"), serverip = QStringLiteral("serverip"),
+                  fpath = QStringLiteral("fpath");
     // Appended piece by piece: a search may read a hundred thousand rows.
     QString where;
     while (!rows.eof()) {
         ++r.matches;
         const QString n = number(r.matches);
-        const QString name = rows.field(QStringLiteral("filnm"));
+        const QString name = rows.field(filnm);
         where.clear();
-        where.append(foundOn).append(rows.field(QStringLiteral("serverip"))).append(inDirectory);
-        where.append(rows.field(QStringLiteral("fpath")));
-        r.names.append(u' ').append(n).append(close).append(name).append(CrLf).append(shortLine);
-        r.locations.append(where).append(CrLf).append(longLine);
+        where.append(foundOn).append(rows.field(serverip)).append(inDirectory).append(rows.field(fpath));
+        // Once the matches go to the report viewer the panes stay hidden: their texts stop growing.
+        if (!r.allMatches) {
+            r.names.append(u' ').append(n).append(close).append(name).append(CrLf).append(shortLine);
+            r.locations.append(where).append(CrLf).append(longLine);
+        }
         r.report.append(u' ').append(n).append(close).append(name).append(where).append(CrLf).append(
             reportLine);
         r.lines += 2;
@@ -58,6 +63,8 @@ Result fill(Recordset& rows, const std::function<bool()>& askForAll) {
             if (!askForAll())
                 break;
             r.allMatches = true;
+            // Room for the rest at the length of the lines so far, so the text is not copied as it grows.
+            r.report.reserve(r.report.size() / PaneMatches * (rows.recordCount() + 1) * 5 / 4);
         }
     }
     const QString end = CrLf + QStringLiteral("**End of Files**");

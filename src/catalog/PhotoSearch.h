@@ -20,6 +20,8 @@ inline constexpr int PaneMatches = 65;
 
 // The texts of one search: the two panes, the report of every match read, and their counts.
 struct Result {
+    // The panes' texts hold the matches they show: the first 65 and the end line. When the matches go
+    // to the report viewer the panes stay hidden, and their texts stop at 65.
     QString names;     // left pane
     QString locations; // right pane
     QString report;

@@ -70,6 +70,32 @@ QString decodePlain(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
+// A report of a hundred thousand lines as one paragraph per line costs the document most of its
+// building and layout time; its lines go into paragraphs of up to this many, broken by line
+// separators, which show as line ends and come back as line ends from toPlainText (save, print, copy).
+constexpr int kLinesPerParagraph = 16;
+
+// `text` with each line end (CR LF, CR or LF, one paragraph break each to the document) turned into a
+// line separator, except every kLinesPerParagraph-th.
+QString groupedLines(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int lines = 0;
+    const QStringView all(text);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all[i] != u'\r' && all[i] != u'\n')
+            continue;
+        out.append(all.sliced(from, i - from));
+        if (all[i] == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n')
+            ++i;
+        out.append(++lines % kLinesPerParagraph == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
+        from = i + 1;
+    }
+    out.append(all.sliced(from));
+    return out;
+}
+
 // The report as a text file: lines ended by CR LF, the last one too.
 QByteArray plainTextFile(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -175,7 +201,7 @@ void frmReport::layoutControls() {
 }
 
 void frmReport::setReportText(const QString& text) {
-    rtfText->setPlainText(text);
+    rtfText->setPlainText(groupedLines(text));
 }
 
 void frmReport::loadFile(const QString& path) {

@@ -216,6 +216,7 @@ private Q_SLOTS:
             QCOMPARE(lines.at(1), QString(65, u'-'));
             QCOMPARE(lines.at(2 * 65), QStringLiteral(" 66) p66.jpg found on ftp.one in directory /"));
             QCOMPARE(lines.size(), 2 * 66 + 1); // the last line end leaves an empty line
+            QCOMPARE(listed(w).size(), 65);     // the hidden panes stop at what they could show
 
             // A second search starts afresh: it asks again, and the report holds its own matches only.
             dialogs.answer(MsgAnswer::Yes);

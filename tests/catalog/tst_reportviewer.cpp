@@ -62,6 +62,7 @@ private Q_SLOTS:
     void openErrorsAndCancel_data();
     void openErrorsAndCancel();
     void savesPlainTextWithCrLf();
+    void longReportKeepsEveryLine();
     void saveErrorAndCancel();
     void printsTheSelectionOrEverything();
     void exchangesTextWithTheClipboard();
@@ -246,6 +247,24 @@ void TestReportViewer::savesPlainTextWithCrLf() {
     QVERIFY(dialogs.last().save.confirmOverwrite);
     QVERIFY(dialogs.last().save.defaultSuffix.isEmpty());
     QCOMPARE(dialogs.last().save.filters, QStringList{QStringLiteral("*.txt (*.txt)")});
+}
+
+void TestReportViewer::longReportKeepsEveryLine() {
+    // More lines than one paragraph of the document holds, ended in every way a text may end them.
+    QString text;
+    const char* const ends[] = {"\r\n", "\n", "\r", "\r\n\r\n"};
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("line %1").arg(i) + QLatin1String(ends[i % 4]);
+    text += QStringLiteral("last");
+    const QString lines =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    ScriptedDialogs dialogs;
+    frmReport* viewer = ReportViewer::showText(text);
+    QCOMPARE(viewer->rtfText->toPlainText(), lines);
+    const QString target = root() + QStringLiteral("/long.txt");
+    dialogs.answerFile(target);
+    viewer->mnusave->trigger();
+    QCOMPARE(readBytes(target), QString(lines).replace(u'\n', QStringLiteral("\r\n")).toUtf8() + "\r\n");
 }
 
 void TestReportViewer::saveErrorAndCancel() {
