@@ -218,11 +218,13 @@ void translateColumn(std::vector<Token>& tokens, size_t begin, size_t end) {
     QString type_ = QStringLiteral("TEXT COLLATE NOCASE");
     if (width > 0)
         // length() stops at a NUL; a value holding one is measured by all its bytes, so that no
-        // character behind a NUL escapes the check.
-        type_ += QStringLiteral(" CONSTRAINT %1 CHECK (length(%2) <= %3 AND (instr(%2, char(0)) = 0 OR "
-                                "length(CAST(%2 AS BLOB)) <= %3))")
-                     .arg(quoteIdentifier(widthConstraintName(column, width)), quoteIdentifier(column))
-                     .arg(width);
+        // character behind a NUL escapes the check. The byte count comes first: it settles nearly every
+        // value at once, where the character count and the search for a NUL cost every insert a third.
+        type_ +=
+            QStringLiteral(" CONSTRAINT %1 CHECK (length(CAST(%2 AS BLOB)) <= %3 OR (length(%2) <= %3 AND "
+                           "instr(%2, char(0)) = 0))")
+                .arg(quoteIdentifier(widthConstraintName(column, width)), quoteIdentifier(column))
+                .arg(width);
     tokens.erase(tokens.begin() + type, tokens.begin() + last + 1);
     tokens.insert(tokens.begin() + type, {TokenKind::Word, type_});
 }

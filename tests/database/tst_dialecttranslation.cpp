@@ -50,16 +50,16 @@ void TestDialectTranslation::statements_data() {
     QTest::newRow("the photolog table")
         << "CREATE TABLE [photolog] ([serverip] TEXT(50),[fpath] TEXT(150),[filnm] TEXT(150))"
         << R"(CREATE TABLE "photolog" ("serverip" TEXT COLLATE NOCASE CONSTRAINT "width_50_serverip" CHECK )"
-           R"((length("serverip") <= 50 AND (instr("serverip", char(0)) = 0 OR length(CAST("serverip" AS BLOB)) <= 50)),"fpath" TEXT COLLATE NOCASE CONSTRAINT "width_150_fpath" CHECK )"
-           R"((length("fpath") <= 150 AND (instr("fpath", char(0)) = 0 OR length(CAST("fpath" AS BLOB)) <= 150)),"filnm" TEXT COLLATE NOCASE CONSTRAINT "width_150_filnm" CHECK )"
-           R"((length("filnm") <= 150 AND (instr("filnm", char(0)) = 0 OR length(CAST("filnm" AS BLOB)) <= 150))))";
+           R"((length(CAST("serverip" AS BLOB)) <= 50 OR (length("serverip") <= 50 AND instr("serverip", char(0)) = 0)),"fpath" TEXT COLLATE NOCASE CONSTRAINT "width_150_fpath" CHECK )"
+           R"((length(CAST("fpath" AS BLOB)) <= 150 OR (length("fpath") <= 150 AND instr("fpath", char(0)) = 0)),"filnm" TEXT COLLATE NOCASE CONSTRAINT "width_150_filnm" CHECK )"
+           R"((length(CAST("filnm" AS BLOB)) <= 150 OR (length("filnm") <= 150 AND instr("filnm", char(0)) = 0))))";
     QTest::newRow("pass has no limit whatever its declared width")
         << "CREATE TABLE [profile] ([logid] TEXT (30), [PASS] TEXT(30))"
         << R"(CREATE TABLE "profile" ("logid" TEXT COLLATE NOCASE CONSTRAINT "width_30_logid" CHECK )"
-           R"((length("logid") <= 30 AND (instr("logid", char(0)) = 0 OR length(CAST("logid" AS BLOB)) <= 30)), "PASS" TEXT COLLATE NOCASE))";
+           R"((length(CAST("logid" AS BLOB)) <= 30 OR (length("logid") <= 30 AND instr("logid", char(0)) = 0)), "PASS" TEXT COLLATE NOCASE))";
     QTest::newRow("TEXT without width holds 255, MEMO any length, others stay")
         << "CREATE TABLE t (a TEXT, b MEMO, c LONG NOT NULL)"
-        << R"(CREATE TABLE t (a TEXT COLLATE NOCASE CONSTRAINT "width_255_a" CHECK (length("a") <= 255 AND (instr("a", char(0)) = 0 OR length(CAST("a" AS BLOB)) <= 255)), )"
+        << R"(CREATE TABLE t (a TEXT COLLATE NOCASE CONSTRAINT "width_255_a" CHECK (length(CAST("a" AS BLOB)) <= 255 OR (length("a") <= 255 AND instr("a", char(0)) = 0)), )"
            R"(b TEXT COLLATE NOCASE, c LONG NOT NULL))";
 }
 
