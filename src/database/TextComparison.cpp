@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 #include <vector>
@@ -230,7 +231,11 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         sqlite3_set_auxdata(context, 0, fresh.release(), [](void* p) { delete static_cast<Pattern*>(p); });
 }
 
-int compareNoCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
+int sign(int order) {
+    return order == 0 ? 0 : (order < 0 ? -1 : 1);
+}
+
+int collateNoCase(void*, int lengthA, const void* a, int lengthB, const void* b) {
     const auto* x = static_cast<const unsigned char*>(a);
     const auto* y = static_cast<const unsigned char*>(b);
     // ASCII text is compared byte by byte as it comes, with the order the folded comparison below
@@ -256,15 +261,46 @@ int compareNoCase(void*, int lengthA, const void* a, int lengthB, const void* b)
         return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
     const QString left = QString::fromUtf8(reinterpret_cast<const char*>(x), lengthA);
     const QString right = QString::fromUtf8(reinterpret_cast<const char*>(y), lengthB);
-    const int order = left.compare(right, Qt::CaseInsensitive);
-    return order == 0 ? 0 : (order < 0 ? -1 : 1);
+    return sign(left.compare(right, Qt::CaseInsensitive));
 }
 
 } // namespace
 
+int compareNoCase(QStringView a, QStringView b) {
+    // The collation's rule over the same characters: ASCII folded unit by unit until the first unit
+    // beyond ASCII, which hands both texts to Qt's comparison.
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    // Equal ASCII units need no folding: passed four at a time (names share long beginnings).
+    for (; i + 4 <= common; i += 4) {
+        quint64 x = 0;
+        quint64 y = 0;
+        std::memcpy(&x, a.utf16() + i, sizeof x);
+        std::memcpy(&y, b.utf16() + i, sizeof y);
+        if (x != y || ((x | y) & 0xFF80FF80FF80FF80ULL) != 0)
+            break;
+    }
+    for (; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if ((x | y) >= 0x80)
+            return sign(a.compare(b, Qt::CaseInsensitive));
+        const int cx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
+        const int cy = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+        if (cx != cy)
+            return cx < cy ? -1 : 1;
+    }
+    const QStringView rest = a.size() > b.size() ? a.sliced(common) : b.sliced(common);
+    for (const QChar c : rest) {
+        if (c.unicode() >= 0x80)
+            return sign(a.compare(b, Qt::CaseInsensitive));
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool install(sqlite3* db) {
     constexpr int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, compareNoCase, nullptr) ==
+    return sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, collateNoCase, nullptr) ==
                SQLITE_OK &&
            sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr,
                                       nullptr) == SQLITE_OK &&

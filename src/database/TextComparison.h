@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringView>
+
 struct sqlite3;
 
 // Text comparisons ignore letter case for every alphabet, not for ASCII letters only: the
@@ -9,5 +11,10 @@ namespace TextComparison {
 
 // Installs both on an open SQLite connection; false when SQLite refused.
 bool install(sqlite3* db);
+
+// The order of the NOCASE collation over text as Qt holds it: below, at or above zero as the
+// database puts a before, level with or after b. Code that decides outside the database what an
+// equality on a text column would find compares with this.
+int compareNoCase(QStringView a, QStringView b);
 
 } // namespace TextComparison

@@ -1,7 +1,9 @@
 #include "Sandbox.h"
 #include "catalog/CatalogDatabase.h"
 #include "catalog/PhotologStore.h"
+#include "catalog/PhotologTable.h"
 #include "database/Database.h"
+#include "database/DatabaseErrors.h"
 #include "platform/Directories.h"
 
 #include <QDir>
@@ -87,6 +89,69 @@ private Q_SLOTS:
             addMissingPhotos(db, QString(51, QLatin1Char('s')), found.first(2));
         QVERIFY(longServer.added.isEmpty());
         QCOMPARE(longServer.tooLong.size(), 2);
+    }
+
+    // The run decides its whole list at once instead of a lookup per photo: it must add exactly what
+    // those lookups add, in the found order, whatever the case, alphabet or length of the names.
+    void addsWhatALookupPerPhotoWould() {
+        const QString tooLong = QString(151, QLatin1Char('t'));
+        const QString withNul = QStringLiteral("x") + QChar(0) + QStringLiteral("y.jpg");
+        const QStringList existing{"ftp.one|/|Kite.jpg", "FTP.ONE|images/|Old.GIF", "ftp.two|/|b.jpg"};
+        const QStringList found{"/kite.JPG",      // catalogued, in another case
+                                "/\u212Aite.jpg", // a Kelvin sign: the same name
+                                "IMAGES/old.gif", // catalogued, directory in another case
+                                "/b.jpg",         // only another server has it
+                                "/b.JPG",         // the one just added
+                                "/a.jpg",
+                                "a/a.jpg",
+                                "/A.JPG",
+                                "/abcdefghijklmnopq.jpg",
+                                "/ABCDEFGHIJKLMNOPq.jpg", // equal beyond the first 16 letters
+                                "/abcdefghijklmnop",      // a beginning of them
+                                "/abcdefghijklmnopr.jpg",
+                                "/\u00e4rger.jpg",
+                                "/\u00c4RGER.JPG",
+                                "/\u00e4rger",
+                                "/arger.jpg",
+                                "/" + withNul,
+                                "/x",
+                                "/" + tooLong,
+                                "/" + tooLong.toUpper()};
+        QTemporaryDir dir;
+        auto catalogue = [&](const QString& name) {
+            Database db = Database::create(dir.filePath(name));
+            db.execute(PhotologTable::Create);
+            db.execute(PhotologTable::CreateIndex);
+            for (const QString& row : existing)
+                db.execute(QStringLiteral("INSERT INTO [photolog] VALUES (?, ?, ?)"),
+                           {row.section(u'|', 0, 0), row.section(u'|', 1, 1), row.section(u'|', 2, 2)});
+            return db;
+        };
+        Database atOnce = catalogue(QStringLiteral("once.mdb"));
+        const CatalogAdditions additions = addMissingPhotos(atOnce, QStringLiteral("ftp.one"), found);
+
+        Database oneByOne = catalogue(QStringLiteral("each.mdb"));
+        PhotologStore store(oneByOne);
+        QStringList added;
+        int refused = 0;
+        for (const QString& entry : found) {
+            const auto [directory, name] = splitFoundEntry(entry);
+            try {
+                if (store.addIfMissing(QStringLiteral("ftp.one"), directory, name))
+                    added << entry;
+            } catch (const AppError& error) {
+                QCOMPARE(error.number(), int(DatabaseError::FieldTooSmall));
+                ++refused;
+            }
+        }
+        QCOMPARE(additions.added, added);
+        QCOMPARE(additions.tooLong.size(), refused);
+        QCOMPARE(rows(atOnce), rows(oneByOne));
+        // And what those lookups add, spelled out.
+        QCOMPARE(added, (QStringList{"/b.jpg", "/a.jpg", "a/a.jpg", "/abcdefghijklmnopq.jpg",
+                                     "/abcdefghijklmnop", "/abcdefghijklmnopr.jpg", "/\u00e4rger.jpg",
+                                     "/\u00e4rger", "/arger.jpg", "/" + withNul, "/x"}));
+        QCOMPARE(refused, 2);
     }
 };
 
