@@ -31,6 +31,9 @@ bool configure(sqlite3* sqlite) {
     // A double-quoted name that is no column must fail, not turn into a text literal.
     sqlite3_db_config(sqlite, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Pages are read through a map of the file instead of being copied in one read each: a search
+    // scans the whole catalogue. Writes still go through the file.
+    sqlite3_exec(sqlite, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     return TextComparison::install(sqlite);
 }
 
