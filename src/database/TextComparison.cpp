@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QSysInfo>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -130,6 +131,41 @@ bool runAt(const QByteArray& run, const unsigned char* text, qsizetype at) {
     return true;
 }
 
+// Eight bytes hold this byte in each: the exact zero-byte test below needs no false alarms.
+constexpr quint64 everyByte(unsigned char c) {
+    return 0x0101010101010101ULL * c;
+}
+
+// High bit set in each byte of x that is zero.
+constexpr quint64 zeroBytes(quint64 x) {
+    constexpr quint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+// Where the byte loop of findRun must start: past every eight ASCII bytes in which no place holds
+// the run's first two bytes (folded), seven places at a time. A byte beyond ASCII or a possible start
+// stops it, so the byte loop still meets them in order.
+qsizetype skipPlainBytes(const QByteArray& run, const unsigned char* text, qsizetype size, qsizetype i,
+                         qsizetype last) {
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        return i; // the shift below pairs neighbouring bytes in little-endian order
+    auto caseBit = [](unsigned char c) { return c >= 'a' && c <= 'z' ? everyByte(0x20) : 0; };
+    const auto first = static_cast<unsigned char>(run[0]);
+    const auto second = static_cast<unsigned char>(run[1]);
+    const quint64 firstBit = caseBit(first), secondBit = caseBit(second);
+    for (; i + 8 <= size && i + 6 <= last; i += 7) {
+        quint64 x = 0;
+        std::memcpy(&x, text + i, sizeof x);
+        if ((x & everyByte(0x80)) != 0)
+            break;
+        const quint64 starts = zeroBytes((x | firstBit) ^ everyByte(first)) &
+                               (zeroBytes((x | secondBit) ^ everyByte(second)) >> 8);
+        if (starts != 0)
+            break;
+    }
+    return i;
+}
+
 // The first place at or after `from` where `run` lies, as a case-blind substring search over the
 // stored bytes. -1 when it lies nowhere and every byte from `from` on is ASCII; -2 at the first
 // byte outside ASCII met before it was found: folding such a character may give ASCII letters.
@@ -138,8 +174,11 @@ qsizetype findRun(const QByteArray& run, const unsigned char* text, qsizetype si
         return from;
     const unsigned char first = run[0];
     const unsigned char firstUpper = (first >= 'a' && first <= 'z') ? first - 32 : first;
+    const qsizetype last = size - run.size(); // the last place the run can start
     qsizetype i = from;
-    for (; i + run.size() <= size; ++i) {
+    if (run.size() >= 2)
+        i = skipPlainBytes(run, text, size, i, last);
+    for (; i <= last; ++i) {
         const unsigned char c = text[i];
         if (c >= 0x80)
             return -2;

@@ -289,13 +289,31 @@ void TestDatabase::likePatternsFromTheProgram_data() {
     QTest::newRow("empty pattern") << "" << QStringList{};
     QTest::newRow("a typed [*] is a star") << "*[*]*" << QStringList{};
     QTest::newRow("ends with, a name beyond ASCII")
-        << "*.JPG" << QStringList{"chief.jpg", "Pie_2.JPG", "Bob's.jpg", "Ärger.jpg"};
-    QTest::newRow("run after a letter beyond ASCII") << "*ger*" << QStringList{"Ärger.jpg"};
+        << "*.JPG"
+        << QStringList{"chief.jpg", "Pie_2.JPG", "Bob's.jpg", "Ärger.jpg", "a longer name, all plain.jpg"};
+    QTest::newRow("run after a letter beyond ASCII")
+        << "*ger*"
+        << QStringList{"Ärger.jpg", "a longer name, mostly plain: \u00fc.gif",
+                       "a longer name, all plain.jpg"};
     QTest::newRow("run before a letter beyond ASCII") << "*ag*" << QStringList{"tag\u212Aite.gif"};
     QTest::newRow("run folded from beyond ASCII") << "*kit*" << QStringList{"tag\u212Aite.gif"};
     QTest::newRow("starts with, folded from beyond ASCII") << "TAGK*" << QStringList{"tag\u212Aite.gif"};
     QTest::newRow("several runs in order") << "p*n*.g*" << QStringList{"plain.gif"};
     QTest::newRow("runs out of order") << "*gif*plain*" << QStringList{};
+    // Long names are passed eight bytes at a time up to a possible start or a byte beyond ASCII.
+    QTest::newRow("run in a later block")
+        << "*PLAIN:*" << QStringList{"a longer name, mostly plain: \u00fc.gif"};
+    QTest::newRow("run after a later byte beyond ASCII")
+        << "*.gi*"
+        << QStringList{"100%.gif", "plain.gif", "tag\u212Aite.gif",
+                       "a longer name, mostly plain: \u00fc.gif"};
+    QTest::newRow("run straddling two blocks")
+        << "*name,*"
+        << QStringList{"a longer name, mostly plain: \u00fc.gif", "a longer name, all plain.jpg"};
+    QTest::newRow("run at a block's eighth byte")
+        << "*R NAME*"
+        << QStringList{"a longer name, mostly plain: \u00fc.gif", "a longer name, all plain.jpg"};
+    QTest::newRow("first two bytes without the rest") << "*mostly plaid*" << QStringList{};
 }
 
 void TestDatabase::likePatternsFromTheProgram() {
@@ -304,7 +322,8 @@ void TestDatabase::likePatternsFromTheProgram() {
     Database db = Database::create(m_path);
     db.execute(PhotologTable::Create);
     for (const char* name : {"chief.jpg", "Pie_2.JPG", "100%.gif", "Bob's.jpg", "plain.gif", "Ärger.jpg",
-                             "tag\u212Aite.gif"}) // a Kelvin sign, which folds to "k"
+                             "tag\u212Aite.gif", // a Kelvin sign, which folds to "k"
+                             "a longer name, mostly plain: \u00fc.gif", "a longer name, all plain.jpg"})
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::fromUtf8(name)});
 
     Recordset rs = db.openRecordset(
