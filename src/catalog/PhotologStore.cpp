@@ -17,36 +17,13 @@ const QString Append =
 const QString ServerRows = QStringLiteral("SELECT [fpath], [filnm] FROM [photolog] WHERE [serverip] = ?");
 
 // A photo as the catalogue tells one from another: directory and name, each compared as the
-// columns compare (NOCASE). Sorting a long list spends its time comparing names, so each carries
-// its first 16 units folded, packed to compare at once; see `compare`.
+// columns compare (NOCASE).
 struct Photo {
     QStringView directory;
     QStringView name;
-    quint64 head[2] = {0, 0};
-    bool headed = false; // the name's first 16 units (all of them when fewer) are ASCII
-
-    Photo(QStringView directory_, QStringView name_) : directory(directory_), name(name_) {
-        const qsizetype units = std::min<qsizetype>(name.size(), 16);
-        for (qsizetype i = 0; i < units; ++i) {
-            const char16_t c = name[i].unicode();
-            if (c >= 0x80)
-                return;
-            const quint64 folded = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-            head[i / 8] |= folded << (56 - 8 * (i % 8));
-        }
-        headed = true;
-    }
 };
 
-// Two heads that differ order their names as the collation does: up to the first difference both
-// names are ASCII and equal when folded, and there the folded units (or the end of the shorter
-// name, packed as 0) decide. Equal heads, or a name beyond ASCII, leave it to the collation itself.
 int compare(const Photo& a, const Photo& b) {
-    if (a.headed && b.headed && (a.head[0] != b.head[0] || a.head[1] != b.head[1])) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0] ? -1 : 1;
-        return a.head[1] < b.head[1] ? -1 : 1;
-    }
     const int byName = TextComparison::compareNoCase(a.name, b.name);
     return byName != 0 ? byName : TextComparison::compareNoCase(a.directory, b.directory);
 }
@@ -56,32 +33,77 @@ Photo split(QStringView entry) {
     return {entry.first(slash + 1), entry.sliced(slash + 1)};
 }
 
+// What sorting a long list of photos compares: the first 16 units of the name folded and packed,
+// and which photo it stands for. Two heads that differ order their photos as the collation does: up
+// to the first difference both names are ASCII and equal when folded, and there the folded units (or
+// the end of the shorter name, packed as 0) decide. Equal heads, or a name beyond ASCII (marked by
+// the top bit, which no ASCII unit sets), leave it to the collation itself.
+struct SortKey {
+    quint64 head[2] = {0, 0};
+    qsizetype photo = 0;
+
+    static constexpr quint64 NotAscii = quint64(1) << 63;
+
+    SortKey(QStringView name, qsizetype photo_) : photo(photo_) {
+        const qsizetype units = std::min<qsizetype>(name.size(), 16);
+        for (qsizetype i = 0; i < units; ++i) {
+            const char16_t c = name[i].unicode();
+            if (c >= 0x80) {
+                head[0] = NotAscii;
+                head[1] = 0;
+                return;
+            }
+            const quint64 folded = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            head[i / 8] |= folded << (56 - 8 * (i % 8));
+        }
+    }
+};
+
+// The collation's order of the photos two keys stand for, from the heads when they tell.
+template <typename PhotoOfA, typename PhotoOfB>
+int compare(const SortKey& a, const SortKey& b, PhotoOfA photoOfA, PhotoOfB photoOfB) {
+    const bool headed = ((a.head[0] | b.head[0]) & SortKey::NotAscii) == 0;
+    if (headed && a.head[0] != b.head[0])
+        return a.head[0] < b.head[0] ? -1 : 1;
+    if (headed && a.head[1] != b.head[1])
+        return a.head[1] < b.head[1] ? -1 : 1;
+    return compare(photoOfA(a.photo), photoOfB(b.photo));
+}
+
 // What a lookup per found photo would tell, decided once for the whole list with the columns' own
 // comparison: the found photos in groups of equal ones, and whether the catalogue holds each group
 // for the server. 200,000 lookups cost more than the inserts they guard.
 class FoundPhotos {
 public:
     FoundPhotos(const QStringList& found, Recordset serverRows) : m_group(size_t(found.size())) {
-        std::vector<Photo> photos;
-        photos.reserve(size_t(found.size()));
-        for (const QString& entry : found)
-            photos.push_back(split(entry));
-        std::vector<qsizetype> order(photos.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            return compare(photos[size_t(a)], photos[size_t(b)]) < 0;
+        auto foundPhoto = [&found](qsizetype i) { return split(found[i]); };
+        auto knownPhoto = [this](qsizetype i) { return m_rows[size_t(i)]; };
+        std::vector<SortKey> keys;
+        keys.reserve(size_t(found.size()));
+        for (qsizetype i = 0; i < found.size(); ++i)
+            keys.emplace_back(foundPhoto(i).name, i);
+        std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+            return compare(a, b, foundPhoto, foundPhoto) < 0;
         });
 
-        const std::vector<Photo> known = sortedRows(serverRows);
+        readRows(serverRows);
+        std::vector<SortKey> known;
+        known.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            known.emplace_back(m_rows[i].name, qsizetype(i));
+        std::sort(known.begin(), known.end(), [&](const SortKey& a, const SortKey& b) {
+            return compare(a, b, knownPhoto, knownPhoto) < 0;
+        });
+
         size_t k = 0;
-        for (size_t i = 0; i < order.size(); ++i) {
-            const Photo& photo = photos[size_t(order[i])];
-            if (i == 0 || compare(photos[size_t(order[i - 1])], photo) != 0) {
-                while (k < known.size() && compare(known[k], photo) < 0)
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (i == 0 || compare(keys[i - 1], keys[i], foundPhoto, foundPhoto) != 0) {
+                while (k < known.size() && compare(known[k], keys[i], knownPhoto, foundPhoto) < 0)
                     ++k;
-                m_catalogued.push_back(k < known.size() && compare(known[k], photo) == 0);
+                m_catalogued.push_back(k < known.size() &&
+                                       compare(known[k], keys[i], knownPhoto, foundPhoto) == 0);
             }
-            m_group[size_t(order[i])] = qsizetype(m_catalogued.size() - 1);
+            m_group[size_t(keys[i].photo)] = qsizetype(m_catalogued.size() - 1);
         }
     }
 
@@ -92,7 +114,7 @@ public:
 
 private:
     // The server's rows, their texts kept in one buffer.
-    std::vector<Photo> sortedRows(Recordset& rows) {
+    void readRows(Recordset& rows) {
         std::vector<qsizetype> ends;
         for (; !rows.eof(); rows.moveNext()) {
             m_rowTexts.append(rows.field(QStringLiteral("fpath")));
@@ -100,20 +122,17 @@ private:
             m_rowTexts.append(rows.field(QStringLiteral("filnm")));
             ends.push_back(m_rowTexts.size());
         }
-        std::vector<Photo> known;
-        known.reserve(ends.size() / 2);
+        m_rows.reserve(ends.size() / 2);
         const QStringView texts(m_rowTexts);
         for (size_t i = 0; i < ends.size(); i += 2) {
             const qsizetype start = i == 0 ? 0 : ends[i - 1];
-            known.push_back(
+            m_rows.push_back(
                 {texts.sliced(start, ends[i] - start), texts.sliced(ends[i], ends[i + 1] - ends[i])});
         }
-        std::sort(known.begin(), known.end(),
-                  [](const Photo& a, const Photo& b) { return compare(a, b) < 0; });
-        return known;
     }
 
     QString m_rowTexts;
+    std::vector<Photo> m_rows;
     std::vector<qsizetype> m_group;
     std::vector<bool> m_catalogued;
 };
@@ -128,8 +147,8 @@ bool PhotologStore::addIfMissing(const QString& server, const QString& directory
     return true;
 }
 
-void PhotologStore::append(const QString& server, const QString& directory, const QString& name) {
-    m_append.execute({server, directory, name});
+void PhotologStore::append(QStringView server, QStringView directory, QStringView name) {
+    m_append.executeTexts({server, directory, name});
 }
 
 std::pair<QString, QString> splitFoundEntry(const QString& entry) {
@@ -152,9 +171,9 @@ CatalogAdditions addMissingPhotos(Database& database, const QString& server, con
             if (photos.catalogued(group))
                 continue;
             const QString& entry = found[i];
-            const auto [directory, name] = splitFoundEntry(entry);
+            const Photo photo = split(entry);
             try {
-                store.append(server, directory, name);
+                store.append(server, photo.directory, photo.name);
             } catch (const AppError& error) {
                 if (error.number() != DatabaseError::FieldTooSmall)
                     throw;

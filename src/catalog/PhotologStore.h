@@ -21,7 +21,7 @@ public:
     // A value longer than its column raises 3163 and nothing is written.
     bool addIfMissing(const QString& server, const QString& directory, const QString& name);
     // Appends a row without a lookup. A value longer than its column raises 3163 and nothing is written.
-    void append(const QString& server, const QString& directory, const QString& name);
+    void append(QStringView server, QStringView directory, QStringView name);
 
 private:
     // A lookup, then a plain one-row insert: an INSERT ... SELECT would open a statement journal at

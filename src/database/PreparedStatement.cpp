@@ -5,6 +5,7 @@
 #include "database/DatabaseErrors.h"
 #include "database/DialectTranslation.h"
 
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 PreparedStatement::PreparedStatement(Database& database, const QString& statement)
@@ -41,6 +42,10 @@ bool PreparedStatement::step(const QVariantList& values) {
         throw DatabaseError::make(DatabaseError::ObjectInvalid);
     sqlite3_reset(m_statement);
     m_connection->bind(m_statement, m_parameterCount, m_patternParameters, values, &m_texts);
+    return run();
+}
+
+bool PreparedStatement::run() {
     const int code = sqlite3_step(m_statement);
     if (code == SQLITE_ROW)
         return true;
@@ -55,6 +60,30 @@ int PreparedStatement::execute(const QVariantList& values) {
     if (m_select)
         throw DatabaseError::make(DatabaseError::CannotExecuteSelect);
     step(values);
+    sqlite3_reset(m_statement);
+    return sqlite3_changes(m_connection->handle());
+}
+
+int PreparedStatement::executeTexts(std::initializer_list<QStringView> texts) {
+    // Patterns and a wrong number of values take the general way, with its translation and errors.
+    if (!m_statement || m_select || !m_patternParameters.isEmpty() || int(texts.size()) != m_parameterCount) {
+        QVariantList values;
+        for (QStringView text : texts)
+            values.append(text.toString());
+        return execute(values);
+    }
+    sqlite3_reset(m_statement);
+    m_texts.resize(texts.size());
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    int i = 0;
+    for (QStringView text : texts) {
+        QByteArray& bytes = m_texts[size_t(i)];
+        bytes.resize(utf8.requiredSpace(text.size()));
+        const char* end = utf8.appendToBuffer(bytes.data(), text);
+        // A null text is bound as empty text, as bind() does.
+        sqlite3_bind_text(m_statement, ++i, bytes.constData(), int(end - bytes.constData()), SQLITE_STATIC);
+    }
+    run();
     sqlite3_reset(m_statement);
     return sqlite3_changes(m_connection->handle());
 }

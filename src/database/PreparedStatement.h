@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QVariantList>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -23,12 +25,17 @@ public:
 
     // An INSERT, UPDATE or DELETE: returns the number of rows changed.
     int execute(const QVariantList& values);
+    // The same with every value a text, each encoded into a buffer kept from one run to the next:
+    // what a run adding thousands of rows saves on allocations.
+    int executeTexts(std::initializer_list<QStringView> texts);
     // A SELECT: whether it gives at least one row.
     bool hasRows(const QVariantList& values);
 
 private:
     // Binds the values and takes the first step; true when it gave a row.
     bool step(const QVariantList& values);
+    // Takes the first step on the values bound.
+    bool run();
 
     std::shared_ptr<DatabaseConnection> m_connection;
     sqlite3_stmt* m_statement = nullptr;

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void dataBoundModelIsHeldToTheWidths();
     void openResultHoldsNoLock();
     void transactionCommitsOrRollsBack();
+    void preparedStatementRunsAgainAndAgain_data();
     void preparedStatementRunsAgainAndAgain();
 
 private:
@@ -605,18 +606,30 @@ void TestDatabase::transactionCommitsOrRollsBack() {
 
 // Prepared once, run with new values each time: the same binding, patterns, widths and errors as
 // a statement run on its own, and a statement outliving its handle refuses instead of crashing.
+void TestDatabase::preparedStatementRunsAgainAndAgain_data() {
+    QTest::addColumn<bool>("textsOnly");
+    QTest::newRow("values") << false;
+    QTest::newRow("texts in reused buffers") << true;
+}
+
 void TestDatabase::preparedStatementRunsAgainAndAgain() {
+    QFETCH(bool, textsOnly);
     Database db = Database::create(m_path);
     db.execute(PhotologTable::Create);
     PreparedStatement insert(db, QStringLiteral("INSERT INTO [photolog] VALUES (?, '/', ?)"));
     PreparedStatement like(db, QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] LIKE ?"));
-    QCOMPARE(insert.execute({QStringLiteral("s"), QStringLiteral("it's 100%.jpg")}), 1);
-    QCOMPARE(insert.execute({QStringLiteral("s"), QString()}), 1); // empty text, not NULL
-    QCOMPARE(errorNumberOf([&] {
-                 insert.execute({QStringLiteral("s"), QString(151, u'x')});
-             }),
+    auto add = [&](const QString& server, const QString& name) {
+        return textsOnly ? insert.executeTexts({server, name}) : insert.execute({server, name});
+    };
+    QCOMPARE(add(QStringLiteral("s"), QStringLiteral("it's 100%.jpg")), 1);
+    QCOMPARE(add(QStringLiteral("s"), QString()), 1); // empty text, not NULL
+    QCOMPARE(errorNumberOf([&] { add(QStringLiteral("s"), QString(151, u'x')); }),
              DatabaseError::FieldTooSmall);
-    QCOMPARE(errorNumberOf([&] { insert.execute({QStringLiteral("s")}); }), DatabaseError::TooFewParameters);
+    QCOMPARE(errorNumberOf([&] {
+                 textsOnly ? insert.executeTexts({QStringLiteral("s")})
+                           : insert.execute({QStringLiteral("s")});
+             }),
+             DatabaseError::TooFewParameters);
     QVERIFY(like.hasRows({QStringLiteral("IT'S*%.JPG")}));
     QVERIFY(!like.hasRows({QStringLiteral("it's 1_0*")})); // "_" is no wildcard of the dialect
     QCOMPARE(rowCount(db, QStringLiteral("photolog")), 2);
