@@ -227,16 +227,24 @@ QString textOf(sqlite3_value* value) {
 }
 
 void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
-            sqlite3_result_null(context);
-            return;
-        }
+    // A NULL argument gives NULL. A pattern kept from an earlier row is no NULL: this runs for every
+    // row, so the texts' pointers tell before their types are asked.
+    auto* cached = static_cast<Pattern*>(sqlite3_get_auxdata(context, 0));
+    const auto* text = sqlite3_value_text(argv[1]);
+    const auto* e = argc == 3 ? sqlite3_value_text(argv[2]) : nullptr;
+    if ((!cached && sqlite3_value_type(argv[0]) == SQLITE_NULL) ||
+        (!text && sqlite3_value_type(argv[1]) == SQLITE_NULL) ||
+        (argc == 3 && !e && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(context);
+        return;
+    }
+    if (!text || (argc == 3 && !e)) {
+        sqlite3_result_error_nomem(context);
+        return;
     }
     QChar escape;
     if (argc == 3) {
         // Every LIKE of the program has the same one-byte escape: read it without a conversion.
-        const auto* e = sqlite3_value_text(argv[2]);
         if (sqlite3_value_bytes(argv[2]) == 1 && e[0] < 0x80) {
             escape = QLatin1Char(char(e[0]));
         } else {
@@ -249,13 +257,11 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
         }
     }
     // The pattern is compiled once per statement: SQLite keeps it while argument 0 stays the same.
-    auto* cached = static_cast<Pattern*>(sqlite3_get_auxdata(context, 0));
     std::unique_ptr<Pattern> fresh;
     if (!cached || cached->escape != escape) {
         fresh = std::make_unique<Pattern>(compile(textOf(argv[0]), escape));
         cached = fresh.get();
     }
-    const auto* text = sqlite3_value_text(argv[1]);
     const qsizetype size = sqlite3_value_bytes(argv[1]);
     bool match = false;
     const RunMatch quick = cached->runs.empty() ? RunMatch::NotAscii : matchRuns(*cached, text, size);

@@ -283,6 +283,17 @@ void TestDatabase::likePatternsFromTheProgram_data() {
     QTest::newRow("apostrophe") << "*'s*" << QStringList{"Bob's.jpg"};
     QTest::newRow("exact text without wildcards") << "chief" << QStringList{};
     QTest::newRow("no match") << "*zebra*" << QStringList{};
+    QTest::newRow("any name, and no row without one")
+        << "*"
+        << QStringList{"chief.jpg",
+                       "Pie_2.JPG",
+                       "100%.gif",
+                       "Bob's.jpg",
+                       "plain.gif",
+                       "Ärger.jpg",
+                       "tag\u212Aite.gif",
+                       "a longer name, mostly plain: \u00fc.gif",
+                       "a longer name, all plain.jpg"};
     // ASCII literals and "*" are matched over the stored bytes; these rows hold the ways out of that.
     QTest::newRow("whole name, any case") << "PLAIN.GIF" << QStringList{"plain.gif"};
     QTest::newRow("pattern longer than the name") << "plain.gif.*" << QStringList{};
@@ -326,6 +337,7 @@ void TestDatabase::likePatternsFromTheProgram() {
                              "tag\u212Aite.gif", // a Kelvin sign, which folds to "k"
                              "a longer name, mostly plain: \u00fc.gif", "a longer name, all plain.jpg"})
         db.execute(QStringLiteral("INSERT INTO [photolog] VALUES ('s', '/', ?)"), {QString::fromUtf8(name)});
+    db.execute(QStringLiteral("INSERT INTO [photolog] ([serverip]) VALUES ('s')")); // no name: NULL
 
     Recordset rs = db.openRecordset(
         QStringLiteral("SELECT * FROM [photolog] WHERE [filnm] LIKE ? ORDER BY [filnm]"), {pattern});
