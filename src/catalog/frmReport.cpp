@@ -210,7 +210,7 @@ void frmReport::loadFile(const QString& path) {
         const RtfDocument rtf = Rtf::read(bytes);
         fillFromRtf(*rtfText->document(), rtf);
     } else {
-        rtfText->setPlainText(decodePlain(bytes));
+        setReportText(decodePlain(bytes));
     }
 }
 
