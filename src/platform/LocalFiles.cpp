@@ -1,11 +1,11 @@
 #include "platform/LocalFiles.h"
 
 #include "platform/AppError.h"
+#include "platform/StagedFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -100,60 +100,21 @@ void refuseOntoItself(const QString& from, const QString& to) {
         throw AppError(ErrorNumber::PathFileAccess);
 }
 
-// A file being written beside its destination; removed unless it was put in place.
-class PendingFile {
-public:
-    explicit PendingFile(const QString& destination) : m_destination(native(destination)) {
-        // A short hidden name, whatever the length of the destination's own.
-        const QByteArray stem = native(QFileInfo(destination).absolutePath() + QStringLiteral("/.corvala-"));
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_name = stem + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-            // Created new (never through an existing link), with the permissions the umask allows.
-            m_fd = ::open(m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                throw systemError(errno);
-        }
-        if (m_fd < 0)
-            throw AppError(ErrorNumber::PathFileAccess);
-    }
-    ~PendingFile() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_placed)
-            ::unlink(m_name.constData());
-    }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
+// A written file that takes the destination's place, made durable first.
+void place(StagedFile& output, std::optional<mode_t> mode) {
+    if (output.commit(mode, true))
+        return;
+    const int error = output.error();
+    throw error == EISDIR || error == ENOTEMPTY || error == EEXIST ? AppError(ErrorNumber::PathFileAccess)
+                                                                   : systemError(error);
+}
 
-    int fd() const { return m_fd; }
+void open(StagedFile& output) {
+    if (!output.open())
+        throw output.error() == EEXIST ? AppError(ErrorNumber::PathFileAccess) : systemError(output.error());
+}
 
-    // Makes the written content durable and lets it take the destination's place.
-    void place(std::optional<mode_t> mode) {
-        if (mode && ::fchmod(m_fd, *mode) != 0)
-            throw systemError(errno);
-        if (::fsync(m_fd) != 0)
-            throw systemError(errno);
-        const int closed = ::close(m_fd);
-        m_fd = -1;
-        if (closed != 0)
-            throw systemError(errno);
-        if (::rename(m_name.constData(), m_destination.constData()) != 0) {
-            const int error = errno;
-            throw error == EISDIR || error == ENOTEMPTY || error == EEXIST
-                ? AppError(ErrorNumber::PathFileAccess)
-                : systemError(error);
-        }
-        m_placed = true;
-    }
-
-private:
-    QByteArray m_destination;
-    QByteArray m_name;
-    int m_fd = -1;
-    bool m_placed = false;
-};
-
-void copyBytes(int from, int to) {
+void copyBytes(int from, StagedFile& to) {
     char buffer[1 << 16];
     for (;;) {
         const ssize_t got = ::read(from, buffer, sizeof buffer);
@@ -163,14 +124,8 @@ void copyBytes(int from, int to) {
             throw AppError(ErrorNumber::DeviceIoError);
         if (got == 0)
             return;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                throw systemError(errno);
-            done += put;
-        }
+        if (!to.write(buffer, got))
+            throw systemError(to.error());
     }
 }
 
@@ -277,9 +232,10 @@ void copyFile(const QString& from, const QString& to) {
     refuseOntoItself(from, to);
     requireReplaceable(to);
     OpenFile input(from);
-    PendingFile output(to);
-    copyBytes(input.fd(), output.fd());
-    output.place(source.st_mode & 07777);
+    StagedFile output(to);
+    open(output);
+    copyBytes(input.fd(), output);
+    place(output, source.st_mode & 07777);
 }
 
 void moveFile(const QString& from, const QString& to) {
@@ -298,14 +254,15 @@ void moveFile(const QString& from, const QString& to) {
 
 void writeFile(const QString& path, const std::function<bool(QIODevice&)>& write) {
     const std::optional<mode_t> kept = requireReplaceable(path);
-    PendingFile output(path);
+    StagedFile output(path);
+    open(output);
     QFile device;
     if (!device.open(output.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         throw AppError(ErrorNumber::PathFileAccess);
     if (!write(device) || !device.flush())
         throw AppError(ErrorNumber::PathFileAccess);
     device.close();
-    output.place(kept);
+    place(output, kept);
 }
 
 void createDirectory(const QString& path) {

@@ -1,11 +1,12 @@
 #include "remote/FtpSession.h"
 
+#include "platform/StagedFile.h"
 #include "remote/FtpReplyLog.h"
 #include "remote/RemotePath.h"
-#include "remote/StagedFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -568,7 +569,11 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
         return *refused;
     return withRetry([&] {
         // Written beside the local file and moved into place only when the whole file arrived.
-        StagedFile staging(localFile);
+        // A link is followed: the file it names is the one replaced, as when writing through it.
+        const QFileInfo target(localFile);
+        const QString destination =
+            target.isSymLink() && target.exists() ? target.canonicalFilePath() : localFile;
+        StagedFile staging(destination);
         if (!staging.open())
             return localFailure(CURLE_WRITE_ERROR,
                                 QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
@@ -592,7 +597,12 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
         if (outcome.ok && m_progress &&
             (qint64(received) != request.reportedDone || request.announcedSize != qint64(received)))
             m_progress(qint64(received), qint64(received));
-        if (outcome.ok && !staging.commit())
+        // A replaced file keeps its permissions.
+        struct stat existing {};
+        const bool replaces =
+            ::stat(QFile::encodeName(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+        if (outcome.ok &&
+            !staging.commit(replaces ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt, false))
             return localFailure(CURLE_WRITE_ERROR,
                                 QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
         return outcome;

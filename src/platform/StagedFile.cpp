@@ -1,0 +1,75 @@
+#include "platform/StagedFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+StagedFile::StagedFile(const QString& destination) : m_destination(QFile::encodeName(destination)) {}
+
+StagedFile::~StagedFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_staging.isEmpty())
+        ::unlink(m_staging.constData());
+}
+
+bool StagedFile::fail() {
+    m_error = errno;
+    return false;
+}
+
+QString StagedFile::errorString() const {
+    return QString::fromLocal8Bit(std::strerror(m_error));
+}
+
+bool StagedFile::open() {
+    // A short name, whatever the length of the destination's own.
+    const QByteArray stem = QFile::encodeName(QFileInfo(QFile::decodeName(m_destination)).absolutePath() +
+                                              QStringLiteral("/.corvala-"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name =
+            stem + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        // Created new (never through an existing link), with the permissions the umask allows.
+        m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_staging = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail();
+    }
+    return fail();
+}
+
+bool StagedFile::write(const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail();
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool StagedFile::commit(std::optional<mode_t> mode, bool durable) {
+    if (mode && ::fchmod(m_fd, *mode) != 0)
+        return fail();
+    if (durable && ::fsync(m_fd) != 0)
+        return fail();
+    if (::close(std::exchange(m_fd, -1)) != 0)
+        return fail();
+    if (::rename(m_staging.constData(), m_destination.constData()) != 0)
+        return fail();
+    m_committed = true;
+    return true;
+}
