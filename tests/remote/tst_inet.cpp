@@ -165,6 +165,12 @@ void InetTest::getAndPutLargeFiles() {
     inet.Execute(QStringLiteral("GET uploaded.bin %1").arg(local.filePath("again.bin")));
     Wait::whileTrue([&] { return inet.StillExecuting(); });
     QVERIFY(readLocal(local.filePath("again.bin")) == content);
+
+    // A name near the file system's limit: the staging file beside it keeps a short name.
+    const QString longName = QString(240, u'n') + QStringLiteral(".jpg");
+    server->writeFile(longName, "long");
+    QCOMPARE(runner.run(FtpCommand::get(longName, local.filePath(longName))).last(), 12);
+    QCOMPARE(readLocal(local.filePath(longName)), QByteArray("long"));
 }
 
 void InetTest::deleteRenameAndMakeDirectory() {
