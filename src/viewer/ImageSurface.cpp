@@ -7,7 +7,7 @@ ImageSurface::ImageSurface(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void ImageSurface::setImage(const QImage& image) {
+void ImageSurface::setImage(QImage image) {
     m_image = image;
     m_source = QImage();
     resize(image.size());
@@ -41,8 +41,8 @@ void ImageSurface::clearImage() {
 
 const QImage& ImageSurface::image() const {
     if (m_image.isNull() && !m_source.isNull()) {
+        // The source stays: the next stretch starts from it again.
         m_image = m_source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_source = QImage();
     }
     return m_image;
 }

@@ -9,8 +9,8 @@ class ImageSurface : public QWidget {
 public:
     explicit ImageSurface(QWidget* parent = nullptr);
 
-    // Shows the image and takes its size.
-    void setImage(const QImage& image);
+    // Shows the image and takes its size. (Taken by value: it may be this surface's own picture.)
+    void setImage(QImage image);
     // Shows `source` stretched to `size` and takes that size. Of a large picture only the pixels
     // painted are stretched at once (a camera's photo has some twenty million, the viewport a few
     // thousand); the whole stretched picture is made when image() is first asked for.
@@ -28,5 +28,5 @@ protected:
 
 private:
     mutable QImage m_image;
-    mutable QImage m_source; // set while the stretched picture is not made yet
+    mutable QImage m_source; // the original of a large stretched picture
 };

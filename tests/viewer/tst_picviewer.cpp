@@ -666,6 +666,24 @@ private Q_SLOTS:
         QVERIFY(dialogs.prompts().isEmpty());
     }
 
+    // Saving asks for the whole stretched picture; the next zoom step must still start from the
+    // original, and stretching a picture back to its own size keeps it whole.
+    void stretchingKeepsItsOriginal() {
+        QImage stripes(1400, 1000, QImage::Format_RGB32);
+        for (int y = 0; y < stripes.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(stripes.scanLine(y));
+            for (int x = 0; x < stripes.width(); ++x)
+                line[x] = (x + y) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        }
+        ImageSurface surface;
+        surface.setStretched(stripes, QSize(1212, 866));
+        QCOMPARE(surface.image().size(), QSize(1212, 866));
+        QCOMPARE(surface.stretchSource(), stripes);
+        surface.setStretched(surface.stretchSource(), stripes.size());
+        QCOMPARE(surface.size(), stripes.size());
+        QCOMPARE(surface.image(), stripes);
+    }
+
     void zoomRefusals_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("value");
