@@ -91,6 +91,22 @@ frmBusy* busyWindow(const frmMain& w) {
     return w.findChild<frmBusy*>();
 }
 
+// The status a progress window shows as it first appears (its parent hears of it being polished).
+class FirstBusyStatus : public QObject {
+public:
+    explicit FirstBusyStatus(QWidget* owner) { owner->installEventFilter(this); }
+    QString text;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished && text.isEmpty()) {
+            if (auto* busy = qobject_cast<frmBusy*>(static_cast<QChildEvent*>(event)->child()))
+                text = busy->lblCatStatus->text();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class CatalogRunTest : public QObject {
@@ -243,6 +259,7 @@ private Q_SLOTS:
         w.show();
         connectTo(w, *slow);
         QPointer<frmBusy> busy;
+        const FirstBusyStatus firstStatus(&w);
         dialogs.answer(MsgAnswer::Ok);
         whenReady(
             &w,
@@ -253,6 +270,7 @@ private Q_SLOTS:
                        busy->lblCatStatus->text() == QStringLiteral("many/");
             },
             [&] {
+                QCOMPARE(firstStatus.text, QStringLiteral("Connecting ..."));
                 w.mnuCatalogPhotos->trigger();
                 QCOMPARE(busyWindow(w), busy.data()); // no second progress window
                 w.toolbarButton(QStringLiteral("disc"))->trigger();
