@@ -75,8 +75,12 @@ int compare(const SortKey& a, const SortKey& b, PhotoOfA photoOfA, PhotoOfB phot
 // for the server. 200,000 lookups cost more than the inserts they guard.
 class FoundPhotos {
 public:
+    // `found` must outlive this: its photos are views into it.
     FoundPhotos(const QStringList& found, Recordset serverRows) : m_group(size_t(found.size())) {
-        auto foundPhoto = [&found](qsizetype i) { return split(found[i]); };
+        m_found.reserve(size_t(found.size()));
+        for (const QString& entry : found)
+            m_found.push_back(split(entry));
+        auto foundPhoto = [this](qsizetype i) { return m_found[size_t(i)]; };
         auto knownPhoto = [this](qsizetype i) { return m_rows[size_t(i)]; };
         std::vector<SortKey> keys;
         keys.reserve(size_t(found.size()));
@@ -107,6 +111,8 @@ public:
         }
     }
 
+    // The found entry at `index` as directory and name.
+    const Photo& photo(qsizetype index) const { return m_found[size_t(index)]; }
     // The group of the found entry at `index`: one per distinct photo.
     qsizetype group(qsizetype index) const { return m_group[size_t(index)]; }
     bool catalogued(qsizetype group) const { return m_catalogued[size_t(group)]; }
@@ -131,6 +137,7 @@ private:
         }
     }
 
+    std::vector<Photo> m_found;
     QString m_rowTexts;
     std::vector<Photo> m_rows;
     std::vector<qsizetype> m_group;
@@ -171,7 +178,7 @@ CatalogAdditions addMissingPhotos(Database& database, const QString& server, con
             if (photos.catalogued(group))
                 continue;
             const QString& entry = found[i];
-            const Photo photo = split(entry);
+            const Photo& photo = photos.photo(i);
             try {
                 store.append(server, photo.directory, photo.name);
             } catch (const AppError& error) {

@@ -33,7 +33,8 @@ bool configure(sqlite3* sqlite) {
     sqlite3_db_config(sqlite, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Pages are read through a map of the file instead of being copied in one read each: a search
     // scans the whole catalogue. Writes still go through the file.
-    sqlite3_exec(sqlite, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(sqlite, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr) != SQLITE_OK)
+        qWarning("SQLite refused to map the file: pages are read one at a time (%s)", sqlite3_errmsg(sqlite));
     return TextComparison::install(sqlite);
 }
 
