@@ -28,10 +28,6 @@ bool confirm(const QString& text, QWidget* parent) {
     return msgBox(text, MsgButtons::YesNo, MsgIcon::Question, {}, parent) == MsgAnswer::Yes;
 }
 
-QString directoryOf(const QString& path) {
-    return QFileInfo(path).absolutePath();
-}
-
 // Runs a command under the window's own report, which names the command.
 template <typename Body> void reportingAs(frmPicViewer& form, const QString& label, Body&& body) {
     try {
@@ -91,7 +87,7 @@ QString ViewerFileOperations::missingDirectoryQuestion(const QString& target) {
 bool ViewerFileOperations::createMissingDirectory(const QString& target, const QString& question) {
     if (!confirm(question, &m_form))
         return false;
-    LocalFiles::createDirectory(directoryOf(target));
+    LocalFiles::createDirectory(LocalPath::parent(target));
     m_form.DirList->Refresh();
     return true;
 }
@@ -101,7 +97,7 @@ bool ViewerFileOperations::withDestinationDirectory(const QString& target, const
     try {
         step();
     } catch (const AppError& error) {
-        if (error.number() != ErrorNumber::PathNotFound || LocalFiles::directoryExists(directoryOf(target)))
+        if (error.number() != ErrorNumber::PathNotFound || LocalFiles::directoryExists(LocalPath::parent(target)))
             throw;
         if (!createMissingDirectory(target, question))
             return false;
@@ -111,7 +107,7 @@ bool ViewerFileOperations::withDestinationDirectory(const QString& target, const
 }
 
 bool ViewerFileOperations::inShownDirectory(const QString& path) const {
-    return LocalFiles::sameDirectory(directoryOf(path), m_form.DirList->Path());
+    return LocalFiles::sameDirectory(LocalPath::parent(path), m_form.DirList->Path());
 }
 
 void ViewerFileOperations::refreshShownDirectory() {
@@ -133,7 +129,7 @@ void ViewerFileOperations::renameFile(const QString& oldPath, bool fromViewport)
                    QFileInfo(oldPath).fileName(), QStringLiteral("Rename file within same directory only"));
     if (!answer)
         return;
-    const QString newPath = LocalPath::join(directoryOf(oldPath), *answer);
+    const QString newPath = LocalPath::join(LocalPath::parent(oldPath), *answer);
     const bool wasShown = !m_form.state.CurPicFile.isEmpty() && oldPath == m_form.state.CurPicFile;
     LocalFiles::renameEntry(oldPath, newPath);
     if (inShownDirectory(newPath))
@@ -201,7 +197,7 @@ void ViewerFileOperations::PopPicviewSaveFileClick() {
                 return;
         } catch (const AppError& error) {
             if (error.number() != ErrorNumber::PathNotFound ||
-                LocalFiles::directoryExists(directoryOf(target)))
+                LocalFiles::directoryExists(LocalPath::parent(target)))
                 throw;
             if (!createMissingDirectory(target, missingDirectoryQuestion(target)))
                 return;
@@ -226,7 +222,7 @@ void ViewerFileOperations::moveFile(const QString& source, const QString& propos
         target = askDestination(proposedName, QString());
         if (target.isEmpty())
             return;
-        if (!LocalFiles::sameDirectory(directoryOf(target), directoryOf(source)))
+        if (!LocalFiles::sameDirectory(LocalPath::parent(target), LocalPath::parent(source)))
             break;
         tell(QStringLiteral("Cannot move to the same directory"), &m_form);
     }
