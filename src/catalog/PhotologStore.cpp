@@ -53,7 +53,7 @@ struct SortKey {
                 head[1] = 0;
                 return;
             }
-            const quint64 folded = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            const quint64 folded = TextComparison::foldAscii(c);
             head[i / 8] |= folded << (56 - 8 * (i % 8));
         }
     }

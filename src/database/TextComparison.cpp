@@ -106,18 +106,11 @@ bool matches(const Pattern& pattern, const QList<uint>& text) {
 // The same matching over ASCII text as it is stored, folded byte by byte: most names are ASCII,
 // and converting each one would cost more than the match.
 bool matchesAscii(const Pattern& pattern, const unsigned char* text, qsizetype size) {
-    return matchesWith(pattern, size, [text](qsizetype i) -> char32_t {
-        const unsigned char c = text[i];
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    });
+    return matchesWith(pattern, size, [text](qsizetype i) { return foldAscii(text[i]); });
 }
 
 bool isAscii(const unsigned char* text, qsizetype size) {
     return std::all_of(text, text + size, [](unsigned char c) { return c < 0x80; });
-}
-
-inline unsigned char foldAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
 
 enum class RunMatch { No, Yes, NotAscii };
@@ -292,8 +285,8 @@ int collateNoCase(void*, int lengthA, const void* a, int lengthB, const void* b)
             ascii = false;
             break;
         }
-        const int cx = (x[i] >= 'A' && x[i] <= 'Z') ? x[i] + 32 : x[i];
-        const int cy = (y[i] >= 'A' && y[i] <= 'Z') ? y[i] + 32 : y[i];
+        const char32_t cx = foldAscii(x[i]);
+        const char32_t cy = foldAscii(y[i]);
         if (cx != cy)
             return cx < cy ? -1 : 1;
     }
@@ -330,8 +323,8 @@ int compareNoCase(QStringView a, QStringView b) {
         const char16_t y = b[i].unicode();
         if ((x | y) >= 0x80)
             return sign(a.compare(b, Qt::CaseInsensitive));
-        const int cx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
-        const int cy = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+        const char32_t cx = foldAscii(x);
+        const char32_t cy = foldAscii(y);
         if (cx != cy)
             return cx < cy ? -1 : 1;
     }

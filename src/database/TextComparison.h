@@ -17,4 +17,10 @@ bool install(sqlite3* db);
 // equality on a text column would find compares with this.
 int compareNoCase(QStringView a, QStringView b);
 
+// An ASCII letter in lower case; any other character as it is. The fast paths of the comparisons
+// fold with this until they meet a character beyond ASCII.
+constexpr char32_t foldAscii(char32_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
 } // namespace TextComparison
