@@ -217,6 +217,12 @@ void TestDatabase::rowsReadBackAsStored() {
         QVERIFY(rs.eof());
         rs.moveFirst();
     }
+
+    // Numbers and bytes read as their text.
+    Recordset values = db.openRecordset(QStringLiteral("SELECT 1.5 AS f, 7 AS i, CAST('ab' AS BLOB) AS b"));
+    QCOMPARE(values.field(QStringLiteral("f")), QStringLiteral("1.5"));
+    QCOMPARE(values.field(QStringLiteral("i")), QStringLiteral("7"));
+    QCOMPARE(values.field(QStringLiteral("b")), QStringLiteral("ab"));
 }
 
 void TestDatabase::valuesRoundTripAndMatchExactly_data() {
@@ -308,6 +314,7 @@ void TestDatabase::likePatternsFromTheProgram_data() {
         << QStringList{"Ärger.jpg", "a longer name, mostly plain: \u00fc.gif",
                        "a longer name, all plain.jpg"};
     QTest::newRow("run before a letter beyond ASCII") << "*ag*" << QStringList{"tag\u212Aite.gif"};
+    QTest::newRow("a typed ? over a letter beyond ASCII") << "?rger*" << QStringList{"Ärger.jpg"};
     QTest::newRow("run folded from beyond ASCII") << "*kit*" << QStringList{"tag\u212Aite.gif"};
     QTest::newRow("starts with, folded from beyond ASCII") << "TAGK*" << QStringList{"tag\u212Aite.gif"};
     QTest::newRow("several runs in order") << "p*n*.g*" << QStringList{"plain.gif"};
