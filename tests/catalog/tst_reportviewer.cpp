@@ -261,6 +261,8 @@ void TestReportViewer::longReportKeepsEveryLine() {
     ScriptedDialogs dialogs;
     frmReport* viewer = ReportViewer::showText(text);
     QCOMPARE(viewer->rtfText->toPlainText(), lines);
+    // Its 51 lines lie in paragraphs of up to 16, the document's cost being per paragraph.
+    QCOMPARE(viewer->rtfText->document()->blockCount(), 4);
     const QString target = root() + QStringLiteral("/long.txt");
     dialogs.answerFile(target);
     viewer->mnusave->trigger();
