@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a machine (Debian packages), builds a Release and starts Corvala.
+# Sets up a machine (Debian packages), builds a Release of the program alone (no tests) and starts it.
 #   ./run.sh           start the program
 #   ./run.sh --demo    start a local demo FTP server too, with a "Demo server" profile
 set -euo pipefail
@@ -13,6 +13,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
 fi
 if [ "${1:-}" = "--demo" ]; then
   shift
-  exec scripts/demo.sh build/release/src/corvala "$@"
+  exec scripts/demo.sh build/release/bin/corvala "$@"
 fi
-exec build/release/src/corvala "$@"
+exec build/release/bin/corvala "$@"

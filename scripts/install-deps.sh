@@ -8,6 +8,7 @@ packages=(
   qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libsqlite3-dev
   python3 python3-pyftpdlib python3-pil vsftpd curl poppler-utils lftp sqlite3
   xvfb xauth fonts-dejavu-core
+  qt6-svg-dev desktop-file-utils appstream lintian
 )
 
 missing=()

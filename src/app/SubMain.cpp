@@ -1,8 +1,10 @@
 #include "app/SubMain.h"
 
+#include "app/SelfTest.h"
 #include "app/mainwindow/MainCaption.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/splash/frmSplash.h"
+#include "platform/CommandIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/SystemUtils.h"
@@ -76,6 +78,10 @@ int runCorvala(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     nameApplication();
+    // Every window's icon unless it names its own; the desktop entry's name ties the running program
+    // to its menu entry and icon (the Wayland application id).
+    QApplication::setWindowIcon(commandIcon(CommandIcon::Application));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvala.Corvala"));
 
     CommandLine line;
     QCommandLineParser& parser = line.parser;
@@ -110,7 +116,9 @@ int runCorvala(int argc, char** argv) {
         });
         const int rc = app.exec();
         std::printf("self-test: main window shown and closed\n");
-        return rc;
+        const SelfTest::Outcome resources = SelfTest::checkResources();
+        std::printf("self-test: %s\n", qPrintable(resources.text));
+        return resources.ok ? rc : 1;
     }
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "catalog/frmBusy.h"
 
 #include "platform/AnimationPlayer.h"
+#include "platform/CommandIcons.h"
 #include "platform/Directories.h"
 #include "platform/FormControls.h"
 
@@ -10,6 +11,7 @@ frmBusy::frmBusy(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmBusy"));
     setWindowTitle(QStringLiteral("Cataloging all photos"));
+    setWindowIcon(commandIcon(CommandIcon::Busy));
     setFixedSize(Twips::toPixelsX(5160), Twips::toPixelsY(1560));
     ani = named(new AnimationPlayer(this), "ani");
     placeTwips(ani, 0, 0, 5160, 870);

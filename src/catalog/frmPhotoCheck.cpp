@@ -3,6 +3,7 @@
 #include "catalog/PhotoSearch.h"
 #include "catalog/PhotologTable.h"
 #include "catalog/ReportViewer.h"
+#include "platform/CommandIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/Directories.h"
 #include "platform/ErrorReport.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
@@ -81,7 +81,7 @@ bool frmPhotoCheck::catalogueExists() {
 frmPhotoCheck::frmPhotoCheck(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("frmPhotoCheck"));
     setWindowTitle(QStringLiteral("Check for photo"));
-    setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    setWindowIcon(commandIcon(CommandIcon::Photo));
     setMouseTracking(true);
     createControls();
     FormLoad();

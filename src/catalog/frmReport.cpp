@@ -1,6 +1,7 @@
 #include "catalog/frmReport.h"
 
 #include "platform/AppError.h"
+#include "platform/CommandIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/Directories.h"
 #include "platform/ErrorReport.h"
@@ -22,7 +23,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -141,17 +141,17 @@ void frmReport::createToolbar() {
     struct Button {
         const char* key;
         const char* tip;
-        QStyle::StandardPixmap icon;
+        CommandIcon icon;
     };
-    const Button before[] = {{"Open", "Open Report", QStyle::SP_DialogOpenButton},
-                             {"Print", "Prints Active Document", QStyle::SP_FileIcon}};
-    const Button after[] = {{"Cut", "Cut", QStyle::SP_DialogDiscardButton},
-                            {"Copy", "Copy", QStyle::SP_FileDialogContentsView},
-                            {"Paste", "Paste", QStyle::SP_DialogSaveButton},
-                            {"Delete", "Not Implemented Yet", QStyle::SP_TrashIcon}};
+    const Button before[] = {{"Open", "Open Report", CommandIcon::Open},
+                             {"Print", "Prints Active Document", CommandIcon::Print}};
+    const Button after[] = {{"Cut", "Cut", CommandIcon::Cut},
+                            {"Copy", "Copy", CommandIcon::Copy},
+                            {"Paste", "Paste", CommandIcon::Paste},
+                            {"Delete", "Not Implemented Yet", CommandIcon::Delete}};
     auto add = [this](const Button& b) {
         const QString key = QLatin1String(b.key);
-        QAction* action = Toolbar1->addAction(style()->standardIcon(b.icon), QString());
+        QAction* action = Toolbar1->addAction(commandIcon(b.icon), QString());
         action->setObjectName(key);
         action->setToolTip(QLatin1String(b.tip));
         connect(action, &QAction::triggered, this, [this, key] { Toolbar1ButtonClick(key); });

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace Directories {
@@ -40,12 +39,8 @@ QString systemTempDir() {
 QString resourceDir() {
     if (qEnvironmentVariableIsSet("CORVALA_RESOURCE_DIR"))
         return fromEnvironment("CORVALA_RESOURCE_DIR");
-    // Installed: <prefix>/bin/corvala next to <prefix>/share/corvala; else the source tree's resources.
-    const QString installed =
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/corvala"));
-    if (QDir(installed).exists())
-        return installed;
-    return QStringLiteral(CORVALA_SOURCE_RESOURCES);
+    // <prefix>/bin/corvala beside <prefix>/share/corvala; the build tree has the same layout.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/corvala"));
 }
 
 QString dataFile(const QString& name) {
@@ -53,14 +48,7 @@ QString dataFile(const QString& name) {
 }
 
 QString resourceFile(const QString& name) {
-    const QString dir = resourceDir();
-    // In the build tree, resources made at build time (the clips) lie apart from the source ones.
-    if (dir == QLatin1String(CORVALA_SOURCE_RESOURCES)) {
-        const QString built = QStringLiteral(CORVALA_BUILD_RESOURCES "/") + name;
-        if (QFileInfo::exists(built))
-            return built;
-    }
-    return dir + QLatin1Char('/') + name;
+    return resourceDir() + QLatin1Char('/') + name;
 }
 
 } // namespace Directories

@@ -7,7 +7,8 @@
 //   CORVALA_CONFIG_DIR    per-user settings (default: the XDG config directory, "Corvala")
 //   CORVALA_DATA_DIR      per-user data: profiles.mdb, photocat.mdb (default: XDG data directory)
 //   CORVALA_TEMP_DIR      the system temporary path the temporary directory is made under
-//   CORVALA_RESOURCE_DIR  read-only resources: help.rtf, the clips
+//   CORVALA_RESOURCE_DIR  read-only resources: help.rtf, the clips (default: ../share/corvala from
+//                         the program's own directory, installed or in the build tree)
 namespace Directories {
 
 // Each returns an absolute path without a trailing separator; config and data are created on demand.
@@ -18,7 +19,7 @@ QString resourceDir();
 
 // A file in the per-user data directory (the databases).
 QString dataFile(const QString& name);
-// A file in the resource directory; from the build tree, a file made at build time comes first.
+// A file in the resource directory.
 QString resourceFile(const QString& name);
 
 } // namespace Directories

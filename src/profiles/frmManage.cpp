@@ -1,6 +1,7 @@
 #include "profiles/frmManage.h"
 
 #include "database/DatabaseErrors.h"
+#include "platform/CommandIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
@@ -11,14 +12,12 @@
 #include "profiles/RecordNavigator.h"
 #include "profiles/WindowShowing.h"
 
-#include <QApplication>
 #include <QDataWidgetMapper>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QStyle>
 
 namespace {
 const QString kModule = QStringLiteral("frmManage");
@@ -101,7 +100,7 @@ void frmManage::createControls() {
 
 void frmManage::formLoad() {
     try {
-        setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon));
+        setWindowIcon(commandIcon(CommandIcon::Database));
         dat->setCaption(QStringLiteral("Profiles"));
         if (!ProfileStore::fileExists()) {
             msgBox(QStringLiteral("You have not saved any profiles to manage."));

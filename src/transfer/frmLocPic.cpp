@@ -1,5 +1,6 @@
 #include "transfer/frmLocPic.h"
 
+#include "platform/CommandIcons.h"
 #include "platform/DirListBox.h"
 #include "platform/DriveListBox.h"
 #include "platform/ErrorReport.h"
@@ -28,6 +29,7 @@ frmLocPic::frmLocPic(QWidget* mainWindow, MainWindowLink& link)
     : QWidget(mainWindow, Qt::Tool), m_main(mainWindow), m_link(link) {
     setObjectName(kModule);
     setWindowTitle(QStringLiteral("Form1"));
+    setWindowIcon(commandIcon(CommandIcon::Drive));
     lblLoc = named(new QLabel(QStringLiteral("Local Computer"), this), "lblLoc");
     QFont bold = lblLoc->font();
     bold.setBold(true);

@@ -1,5 +1,6 @@
 #include "transfer/frmTransfer.h"
 
+#include "platform/CommandIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/DirListBox.h"
 #include "platform/DriveListBox.h"
@@ -104,6 +105,7 @@ frmTransfer::frmTransfer(MainWindowLink& mainWindow, QWidget* parent)
     : QWidget(parent, Qt::Window), m_main(mainWindow), m_inet(new Inet(this)) {
     setObjectName(QStringLiteral("frmTransfer"));
     setWindowTitle(QStringLiteral("Transfer Mode"));
+    setWindowIcon(commandIcon(CommandIcon::Drive));
     setMinimumSize(Twips::toPixelsX(kMinWidth), Twips::toPixelsY(kMinHeight));
     createControls();
     createMenus();

@@ -1,6 +1,7 @@
 #include "viewer/frmPicViewer.h"
 
 #include "platform/AppError.h"
+#include "platform/CommandIcons.h"
 #include "platform/Dialogs.h"
 #include "platform/DirListBox.h"
 #include "platform/DriveListBox.h"
@@ -74,6 +75,7 @@ frmPicViewer::frmPicViewer(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("frmPicViewer"));
     setWindowTitle(QStringLiteral("Local Image Viewer"));
+    setWindowIcon(commandIcon(CommandIcon::Photo));
     setAutoFillBackground(true);
     QPalette grey = palette();
     grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));

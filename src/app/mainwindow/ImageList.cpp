@@ -1,5 +1,7 @@
 #include "app/mainwindow/ImageList.h"
 
+#include "platform/CommandIcons.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -29,23 +31,24 @@ QIcon badge(const QString& letters, const QColor& colour) {
 }
 } // namespace
 
+// The toolbar's pictures come from the one command icon table; the rest of the list keeps the style's.
 ImageList ImageList::toolbarImages() {
     ImageList images;
-    images.add(QStringLiteral("Binoc"), standard(QStyle::SP_FileDialogContentsView));
+    images.add(QStringLiteral("Binoc"), commandIcon(CommandIcon::CheckDatabase));
     images.add(QStringLiteral("dl"), standard(QStyle::SP_ArrowDown));
-    images.add(QStringLiteral("down"), standard(QStyle::SP_ArrowRight));
+    images.add(QStringLiteral("down"), commandIcon(CommandIcon::ViewLocalPhotos));
     images.add(QStringLiteral("download"), standard(QStyle::SP_ArrowDown));
-    images.add(QStringLiteral("up"), standard(QStyle::SP_FileDialogToParent));
-    images.add(QStringLiteral("copy"), badge(QStringLiteral("C"), QColor(0x30, 0x70, 0xb0)));
-    images.add(QStringLiteral("del"), standard(QStyle::SP_TrashIcon));
-    images.add(QStringLiteral("camera"), badge(QStringLiteral("D"), QColor(0x20, 0x90, 0x40)));
-    images.add(QStringLiteral("Disc"), standard(QStyle::SP_BrowserStop));
+    images.add(QStringLiteral("up"), commandIcon(CommandIcon::UpOneDir));
+    images.add(QStringLiteral("copy"), commandIcon(CommandIcon::Copy));
+    images.add(QStringLiteral("del"), commandIcon(CommandIcon::DeleteFile));
+    images.add(QStringLiteral("camera"), commandIcon(CommandIcon::ConnectDefault));
+    images.add(QStringLiteral("Disc"), commandIcon(CommandIcon::Disconnect));
     images.add(QStringLiteral("mycomp"), standard(QStyle::SP_ComputerIcon));
-    images.add(QStringLiteral("Connect"), standard(QStyle::SP_DriveNetIcon));
-    images.add(QStringLiteral("cat"), badge(QStringLiteral("Ca"), QColor(0x90, 0x50, 0x20)));
+    images.add(QStringLiteral("Connect"), commandIcon(CommandIcon::QuickConnect));
+    images.add(QStringLiteral("cat"), commandIcon(CommandIcon::Catalog));
     images.add(QStringLiteral("check"), standard(QStyle::SP_DialogApplyButton));
-    images.add(QStringLiteral("comp"), standard(QStyle::SP_DesktopIcon));
-    images.add(QStringLiteral("manage"), standard(QStyle::SP_DirIcon));
+    images.add(QStringLiteral("comp"), commandIcon(CommandIcon::EnterFtpMode));
+    images.add(QStringLiteral("manage"), commandIcon(CommandIcon::ManageLocalPhotos));
     images.add(QStringLiteral("view"), standard(QStyle::SP_FileDialogDetailedView));
     images.add(QStringLiteral("lt"), standard(QStyle::SP_ArrowLeft));
     return images;

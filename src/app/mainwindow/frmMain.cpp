@@ -3,6 +3,7 @@
 #include "app/mainwindow/ConnectionIndicator.h"
 #include "app/mainwindow/FormArea.h"
 #include "app/mainwindow/MainCaption.h"
+#include "platform/CommandIcons.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
 #include "platform/Operation.h"
@@ -177,7 +178,7 @@ void frmMain::createControls() {
 void frmMain::formLoad() {
     guarded(kModule, QStringLiteral("Form_Load"), [this] {
         EnableCloseButton(this, false);
-        setWindowIcon(ImageList1.icon(QStringLiteral("comp")));
+        setWindowIcon(commandIcon(CommandIcon::Application));
 
         const double top = readTwips(Settings::Keys::frmmaintop, 1410);
         const double height = readTwips(Settings::Keys::frmmainheight, 7755);

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the build, checks it with lintian, unpacks it with dpkg-deb into a
+# temporary directory and starts the program from there. Installing it system-wide stays a manual step.
+#   package.sh BUILD_DIR WORK_DIR VERSION
+set -euo pipefail
+build=$1
+work=$2
+version=$3
+app_id=io.github.corvala.Corvala
+rm -rf "$work"
+mkdir -p "$work"
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/smoke.sh"
+
+(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/corvala_"$version"-*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || fail "no package made: $(cat "$work/cpack.log")"
+
+# Dependencies found from the shared libraries, and the plugins named by hand.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libcurl4 libsodium23 libqt6svg6 qt6-qpa-plugins; do
+  grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
+# Errors fail the test; warnings are shown in the log.
+if ! lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
+  fail "lintian: $(cat "$work/lintian.log")"
+fi
+cat "$work/lintian.log"
+
+dpkg-deb -x "$deb" "$work/root"
+for f in usr/bin/corvala usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
+  usr/share/man/man1/corvala.1.gz usr/share/doc/corvala/copyright usr/share/doc/corvala/changelog.Debian.gz \
+  usr/share/corvala/help.rtf; do
+  [ -f "$work/root/$f" ] || fail "not in the package: $f"
+done
+check_icon_sizes "$work/root/usr/share/icons/hicolor"
+check_desktop_files "$work/root/usr/share"
+smoke_test "$work/root/usr/bin/corvala" "$work"
+echo "package $(basename "$deb"): all checks passed"
