@@ -16,6 +16,12 @@ QImage readScaled(QImageReader& reader, QSize size) {
     return image;
 }
 
+// Judged from the header alone; a reader that cannot tell the size decides when it decodes.
+bool withinPixelLimit(QImageReader& reader) {
+    const QSize declared = reader.size();
+    return !declared.isValid() || qint64(declared.width()) * declared.height() <= Thumbnails::MaxPixels;
+}
+
 QImage fromPreview(const QString& path, QSize size) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -36,11 +42,15 @@ QImage Thumbnails::decode(const QString& path, QSize size) {
     if (!image.isNull())
         return image;
     QImageReader reader(path);
+    if (!withinPixelLimit(reader))
+        return {};
     return readScaled(reader, size);
 }
 
 bool Thumbnails::opensAsPicture(const QString& path) {
     QImageReader reader(path);
+    if (!withinPixelLimit(reader))
+        return false;
     // A small size keeps a large JPEG cheap: its decoder then skips most of the work.
     reader.setScaledSize(QSize(8, 8));
     return !reader.read().isNull();

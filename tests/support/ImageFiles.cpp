@@ -128,6 +128,25 @@ QByteArray ImageFiles::jpegWithPreview(const QByteArray& jpeg, const QByteArray&
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+QByteArray ImageFiles::jpegDeclaring(const QByteArray& jpeg, int width, int height) {
+    // Walk the segments to the start of frame (baseline or progressive): length, precision,
+    // height, width.
+    QByteArray bytes = jpeg;
+    qsizetype at = 2;
+    while (at + 9 < bytes.size() && uchar(bytes[at]) == 0xFF) {
+        const uchar marker = uchar(bytes[at + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            bytes[at + 5] = char(height >> 8);
+            bytes[at + 6] = char(height & 0xFF);
+            bytes[at + 7] = char(width >> 8);
+            bytes[at + 8] = char(width & 0xFF);
+            return bytes;
+        }
+        at += 2 + (uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]));
+    }
+    qFatal("no frame header in the JPEG");
+}
+
 QByteArray ImageFiles::corruptJpeg() {
     QByteArray bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
     bytes += QByteArray(200, '\x5A');

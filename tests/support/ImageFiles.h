@@ -14,6 +14,9 @@ QImage picture(int width, int height, QColor colour);
 QByteArray encoded(const QImage& image, const char* format, int quality = -1);
 // A JPEG whose EXIF block (APP1, right after the start of image) holds `preview` as its small JPEG.
 QByteArray jpegWithPreview(const QByteArray& jpeg, const QByteArray& preview);
+// The JPEG with its frame header changed to declare `width` × `height` pixels; the picture's data
+// stays as it was, so the file stays small.
+QByteArray jpegDeclaring(const QByteArray& jpeg, int width, int height);
 // Starts like a JPEG file but holds no picture.
 QByteArray corruptJpeg();
 // Writes bytes to a file; fails the program when it cannot.

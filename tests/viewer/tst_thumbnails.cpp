@@ -44,6 +44,9 @@ private Q_SLOTS:
         QTest::newRow("text named .dat") << "text.dat" << QByteArray("just some words\n") << false;
         QTest::newRow("corrupt jpeg") << "broken.jpg" << ImageFiles::corruptJpeg() << false;
         QTest::newRow("empty") << "empty.jpg" << QByteArray() << false;
+        // A few kilobytes declaring 900 million pixels: refused from the header, never decoded.
+        QTest::newRow("jpeg declaring 30000x30000")
+            << "huge.jpg" << ImageFiles::jpegDeclaring(ImageFiles::encoded(green, "jpeg"), 30000, 30000) << false;
     }
     void decodesEveryFormatByContent() {
         QFETCH(QString, name);
@@ -70,6 +73,13 @@ private Q_SLOTS:
             file("broken.jpg", ImageFiles::jpegWithPreview(ImageFiles::corruptJpeg(), redPreview()));
         QVERIFY(near(Thumbnails::decode(broken, kThumb).pixel(16, 16), Qt::red));
         QVERIFY(!Thumbnails::opensAsPicture(broken));
+    }
+
+    void pictureBeyondThePixelLimitStillShowsItsPreview() {
+        const QByteArray huge = ImageFiles::jpegDeclaring(bluePhoto(), 30000, 30000);
+        const QString path = file("hugepreview.jpg", ImageFiles::jpegWithPreview(huge, redPreview()));
+        QVERIFY(near(Thumbnails::decode(path, kThumb).pixel(16, 16), Qt::red));
+        QVERIFY(!Thumbnails::opensAsPicture(path));
     }
 
     void previewFieldsOutsideTheBlockFallBackToThePicture() {
