@@ -323,8 +323,12 @@ void ViewerFileOperations::popDirListDeleteDirClick() {
             return;
         // A linked directory is not removed through its link: emptying the directory it leads to
         // and then failing on the link would lose files the user did not see go.
-        if (QFileInfo(directory).isSymLink())
-            throw AppError(ErrorNumber::PathNotFound);
+        if (QFileInfo(directory).isSymLink()) {
+            tell(directory + QStringLiteral(" is a link to another directory.\nNothing was deleted: the link "
+                                            "and the directory it leads to stay."),
+                 &m_form);
+            return;
+        }
         LocalFiles::deleteFilesIn(directory);
         try {
             LocalFiles::removeDirectory(directory);
