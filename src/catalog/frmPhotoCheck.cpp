@@ -87,7 +87,9 @@ frmPhotoCheck::frmPhotoCheck(QWidget* owner) : QWidget(owner, Qt::Window) {
     FormLoad();
 }
 
-frmPhotoCheck::~frmPhotoCheck() = default;
+frmPhotoCheck::~frmPhotoCheck() {
+    cutOwnConnections(this);
+}
 
 void frmPhotoCheck::createControls() {
     Label1 = named(new QLabel(QStringLiteral("Name of photo file to find: "), this), "Label1");

@@ -114,7 +114,9 @@ frmReport::frmReport(QWidget* parent) : QMainWindow(parent) {
     layoutControls();
 }
 
-frmReport::~frmReport() = default;
+frmReport::~frmReport() {
+    cutOwnConnections(this);
+}
 
 void frmReport::createControls() {
     auto* area = new QWidget(this);

@@ -21,3 +21,11 @@ template <typename W> W* named(W* widget, const char* name) {
 inline void placeTwips(QWidget* widget, double left, double top, double width, double height) {
     widget->setGeometry(Twips::toPixels(left, top, width, height));
 }
+
+// Cuts every connection from the window's own controls and parts to the window. Called first in a
+// window's destructor: QWidget's destructor hides and deletes the controls after the window's own
+// part is gone, and what they send then (a list losing the focus) must not reach that part.
+inline void cutOwnConnections(QObject* window) {
+    for (QObject* child : window->findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, window, nullptr);
+}

@@ -43,7 +43,9 @@ frmManage::frmManage(QWidget* owner)
     formLoad();
 }
 
-frmManage::~frmManage() = default;
+frmManage::~frmManage() {
+    cutOwnConnections(this);
+}
 
 void frmManage::createControls() {
     Frame1 = named(new QGroupBox(QStringLiteral("Profiles"), this), "Frame1");

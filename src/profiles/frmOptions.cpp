@@ -37,7 +37,9 @@ frmOptions::frmOptions(QWidget* parent)
     GetRegSettings();
 }
 
-frmOptions::~frmOptions() = default;
+frmOptions::~frmOptions() {
+    cutOwnConnections(this);
+}
 
 void frmOptions::createControls() {
     Frame1 = named(new QGroupBox(QStringLiteral("Default Server to Connect To"), this), "Frame1");

@@ -51,7 +51,9 @@ frmQuickConnect::frmQuickConnect(MainWindowLink& mainWindow, QWidget* parent)
     formLoad();
 }
 
-frmQuickConnect::~frmQuickConnect() = default;
+frmQuickConnect::~frmQuickConnect() {
+    cutOwnConnections(this);
+}
 
 void frmQuickConnect::createControls() {
     Label3 = named(new QLabel(QStringLiteral("Profiles"), this), "Label3");

@@ -59,7 +59,9 @@ frmLocPic::frmLocPic(QWidget* mainWindow, MainWindowLink& link)
     DoFormPLacement();
 }
 
-frmLocPic::~frmLocPic() = default;
+frmLocPic::~frmLocPic() {
+    cutOwnConnections(this);
+}
 
 void frmLocPic::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -118,7 +118,9 @@ frmTransfer::frmTransfer(MainWindowLink& mainWindow, QWidget* parent)
     resize(Twips::toPixelsX(9810), Twips::toPixelsY(7350));
 }
 
-frmTransfer::~frmTransfer() = default;
+frmTransfer::~frmTransfer() {
+    cutOwnConnections(this);
+}
 
 void frmTransfer::createControls() {
     lblLoc = boldLabel(this, QStringLiteral("Local Computer"), "lblLoc");

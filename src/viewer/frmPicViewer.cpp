@@ -87,6 +87,7 @@ frmPicViewer::frmPicViewer(QWidget* parent)
 }
 
 frmPicViewer::~frmPicViewer() {
+    cutOwnConnections(this);
     if (!m_unloaded)
         Q_EMIT unloaded();
 }

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -169,6 +170,23 @@ private Q_SLOTS:
     void initTestCase() {
         TempDirectory::settle();
         ScreenSize::setOverride(QSize(1024, 768));
+    }
+
+    // Destroyed while shown, with the focus in its directory list and a sub-directory highlighted:
+    // the list loses the focus in QWidget's destructor, after the window's own part is gone, and
+    // that must not reach the window (whose handler would open the highlighted directory).
+    void destroyedWhileShownHearsNothingFromItsControls() {
+        Scene s;
+        DirListBox* list = s.viewer->DirList;
+        list->setListIndex(int(s.subDirectories().indexOf(QStringLiteral("sub"))));
+        s.viewer->activateWindow();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QSignalSpy changed(list, &DirListBox::Change);
+        s.viewer.reset();
+        const qsizetype heard = changed.size();
+        s.viewer = std::make_unique<frmPicViewer>(); // for the scene's own end
+        QCOMPARE(heard, 0);
     }
 
     void menusOpenOnARightRelease() {

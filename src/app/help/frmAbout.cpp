@@ -49,7 +49,9 @@ frmAbout::frmAbout(QWidget* parent)
     setFixedSize(Twips::toPixelsX(kWidthTwips), Twips::toPixelsY(kHeightTwips));
 }
 
-frmAbout::~frmAbout() = default;
+frmAbout::~frmAbout() {
+    cutOwnConnections(this);
+}
 
 void frmAbout::createControls() {
     picIcon = named(new QLabel(this), "picIcon");

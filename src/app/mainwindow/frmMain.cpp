@@ -84,7 +84,9 @@ void frmMain::connectControls() {
     LV->viewport()->installEventFilter(this);
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    cutOwnConnections(this);
+}
 
 void frmMain::createControls() {
     m_area = new FormArea(this);
