@@ -50,6 +50,10 @@ protected:
     }
 };
 
+bool isRichText(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0;
+}
+
 QByteArray readWhole(const QString& path) {
     QFileInfo info(path);
     if (!info.exists())
@@ -57,6 +61,14 @@ QByteArray readWhole(const QString& path) {
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw AppError(ErrorNumber::PathFileAccess);
+    // Formatting a rich text file costs the document many times its size, on the window's thread:
+    // a larger one is refused before a byte of it is read.
+    if (isRichText(path) && info.size() > frmReport::MaxRichTextBytes)
+        throw AppError(ErrorNumber::OutOfMemory,
+                       QStringLiteral("The file is too large to show: %1 KB, and the viewer shows rich text "
+                                      "files of up to %2 KB.")
+                           .arg((info.size() + 1023) / 1024)
+                           .arg(frmReport::MaxRichTextBytes / 1024));
     return file.readAll();
 }
 
@@ -208,7 +220,7 @@ void frmReport::setReportText(const QString& text) {
 
 void frmReport::loadFile(const QString& path) {
     const QByteArray bytes = readWhole(path);
-    if (QFileInfo(path).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0) {
+    if (isRichText(path)) {
         const RtfDocument rtf = Rtf::read(bytes);
         fillFromRtf(*rtfText->document(), rtf);
     } else {
@@ -245,9 +257,13 @@ void frmReport::openFile() {
                        QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
-        msgBox(QStringLiteral("Error ") + QString::number(error.number()) + error.description() +
-                   QStringLiteral(" in frmReports while performing openfile."),
-               MsgButtons::Ok, MsgIcon::None, QString(), this);
+        // A file too large to show is said plainly; other errors keep the program's report.
+        if (error.number() == ErrorNumber::OutOfMemory)
+            msgBox(error.description(), MsgButtons::Ok, MsgIcon::Exclamation, QString(), this);
+        else
+            msgBox(QStringLiteral("Error ") + QString::number(error.number()) + error.description() +
+                       QStringLiteral(" in frmReports while performing openfile."),
+                   MsgButtons::Ok, MsgIcon::None, QString(), this);
     }
 }
 

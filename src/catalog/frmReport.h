@@ -18,9 +18,12 @@ public:
 
     // Replaces the text with a plain text.
     void setReportText(const QString& text);
+    // The largest rich text file shown: formatting one costs the document many times its size.
+    static constexpr qint64 MaxRichTextBytes = 1024 * 1024;
+
     // Replaces the text with a file's: formatted when its name ends in ".rtf", else as plain text.
     // Raises 53 when the file is missing, 75 when it cannot be read, 321 for a ".rtf" file that is
-    // not rich text.
+    // not rich text, 7 (with a description that says why) for a ".rtf" file above MaxRichTextBytes.
     void loadFile(const QString& path);
 
     // Controls, named as the program's documentation names them.

@@ -210,6 +210,11 @@ void TestReportViewer::openErrorsAndCancel_data() {
     QTest::newRow("a directory")
         << QStringLiteral("somedir")
         << QStringLiteral("Error 75Path/File access error in frmReports while performing openfile.");
+    // Refused from its size before it is read: formatting it would hold the window for a minute.
+    QTest::newRow("rich text above the size limit")
+        << QStringLiteral("big.rtf")
+        << QStringLiteral("The file is too large to show: 1025 KB, and the viewer shows rich text files of "
+                          "up to 1024 KB.");
 }
 
 void TestReportViewer::openErrorsAndCancel() {
@@ -217,6 +222,11 @@ void TestReportViewer::openErrorsAndCancel() {
     QFETCH(QString, message);
     writeFile(QStringLiteral("fake.rtf"), "just words");
     QDir(root()).mkpath(QStringLiteral("somedir"));
+    QByteArray big("{\\rtf1 ");
+    while (big.size() < frmReport::MaxRichTextBytes - 20)
+        big += "a {\\b bold} line\\par\n";
+    big += QByteArray(frmReport::MaxRichTextBytes - big.size(), ' ') + '}';
+    writeFile(QStringLiteral("big.rtf"), big);
     ScriptedDialogs dialogs;
     frmReport* viewer = ReportViewer::showText(QStringLiteral("kept"));
     dialogs.answerFile(answer.isEmpty() ? QString() : root() + QLatin1Char('/') + answer);
