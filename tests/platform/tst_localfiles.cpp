@@ -289,13 +289,31 @@ private Q_SLOTS:
         QCOMPARE(errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("link_dir")); }), 76);
         QVERIFY(QFileInfo(tree.path("dir/x.jpg")).isFile());
 
-        // The working directory is in use: it stays even when empty.
+    }
+
+    // The working directory is in use: it stays even when empty, under every name it has.
+    void workingDirectoryStays_data() {
+        QTest::addColumn<QString>("name"); // below the tree, or relative to the working directory
+        QTest::addColumn<int>("error");
+        QTest::newRow("its path") << "empty" << 75;
+        QTest::newRow("a trailing slash") << "empty/" << 75;
+        QTest::newRow("through a sibling's ..") << "dir/../empty" << 75;
+        QTest::newRow("itself, relative") << "." << 75;
+        QTest::newRow("a link to it") << "link_empty" << 76;
+    }
+    void workingDirectoryStays() {
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        Tree tree;
+        QVERIFY(QFile::link(QStringLiteral("empty"), tree.path("link_empty")));
         const QString working = QDir::currentPath();
         QVERIFY(QDir::setCurrent(tree.path("empty")));
-        const int inUse = errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("empty")); });
+        const QString path = name == QLatin1String(".") ? name : tree.path(name);
+        const int refused = errorNumberOf([&] { LocalFiles::removeDirectory(path); });
         QDir::setCurrent(working);
-        QCOMPARE(inUse, 75);
+        QCOMPARE(refused, error);
         QVERIFY(QFileInfo(tree.path("empty")).isDir());
+        QVERIFY(QFileInfo(tree.path("link_empty")).isSymLink());
     }
 
     // Emptying a directory deletes its files, also hidden ones and links; read-only files and

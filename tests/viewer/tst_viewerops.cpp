@@ -512,6 +512,14 @@ private Q_SLOTS:
             << "" << QByteArray();
         QTest::newRow("never over the shown file")
             << QStringList{"file:shown/a.bmp"} << QStringList() << "" << QByteArray();
+        QTest::newRow("never over the shown file through a linked directory")
+            << QStringList{"file:alias/a.bmp"} << QStringList() << "" << QByteArray();
+        QTest::newRow("never over the shown file named through ..")
+            << QStringList{"file:shown/../shown/a.bmp"} << QStringList() << "" << QByteArray();
+        QTest::newRow("a suffix in capitals, PNG")
+            << QStringList{"file:other/big.PNG"} << QStringList() << "other/big.PNG" << QByteArray("png");
+        QTest::newRow("a suffix in capitals, JPG")
+            << QStringList{"file:other/x.JPG"} << QStringList() << "other/x.JPG" << QByteArray("jpeg");
         QTest::newRow("into the shown directory: the lists follow")
             << QStringList{"file:shown/big.bmp"} << QStringList() << "shown/big.bmp" << QByteArray("bmp");
         QTest::newRow("a missing directory, Yes: the name is chosen again")
@@ -526,6 +534,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, format);
         ScriptedDialogs dialogs;
         Scene s;
+        QVERIFY(QFile::link(s.shown, s.path(QStringLiteral("alias"))));
         s.click(QStringLiteral("a.bmp"));
         QComboBox* zoom = s.viewer->viewport->cboResize;
         zoom->setCurrentIndex(zoom->findText(QStringLiteral("+300")));
