@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Corvala needs to build, run and test. Quiet when all are present.
+#   scripts/install-deps.sh            everything (./test.sh)
+#   scripts/install-deps.sh --program  only what building and running the program needs (./run.sh)
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,16 @@ packages=(
   xvfb xauth fonts-dejavu-core
   qt6-svg-dev desktop-file-utils appstream lintian
 )
+# Of the above, what only the tests need (servers, file checkers, the package's validators).
+test_only=(vsftpd curl poppler-utils lftp sqlite3 desktop-file-utils appstream lintian)
+
+if [ "${1:-}" = "--program" ]; then
+  wanted=()
+  for p in "${packages[@]}"; do
+    [[ " ${test_only[*]} " == *" $p "* ]] || wanted+=("$p")
+  done
+  packages=("${wanted[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
