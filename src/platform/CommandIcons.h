@@ -31,6 +31,14 @@ enum class CommandIcon {
     ViewLocalPhotos,
     ManageLocalPhotos,
 
+    // The image viewer
+    ZoomOriginal, // back to the original size
+    FitInLarge,   // fit in, enlarging a small picture
+    FitIn,        // fit in
+    Search,
+    StopSearch,
+    ListImages, // show all images of the directory
+
     // Window icons
     Database,
     Drive,

@@ -12,7 +12,6 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -36,7 +35,7 @@ frmLocPic::frmLocPic(QWidget* mainWindow, MainWindowLink& link)
     lblLoc->setFont(bold);
     dr = named(new DriveListBox(this), "dr");
     cmdUp = named(new QToolButton(this), "cmdUp");
-    cmdUp->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+    cmdUp->setIcon(commandIcon(CommandIcon::UpOneDir));
     Dir1 = named(new DirListBox(this), "Dir1");
     File1 = named(new FileListBox(this), "File1");
     File1->hide();

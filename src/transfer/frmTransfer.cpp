@@ -29,7 +29,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <iterator>
@@ -128,7 +127,7 @@ void frmTransfer::createControls() {
     lblLoc->move(Twips::toPixelsX(45), Twips::toPixelsY(165));
     dr = named(new DriveListBox(this), "dr");
     placeTwips(dr, 90, 450, 3465, 315);
-    const QIcon upIcon = style()->standardIcon(QStyle::SP_FileDialogToParent);
+    const QIcon upIcon = commandIcon(CommandIcon::UpOneDir);
     cmdUp0 = named(new QToolButton(this), "cmdUp0");
     cmdUp0->setIcon(upIcon);
     placeTwips(cmdUp0, 3615, 465, 330, 315);

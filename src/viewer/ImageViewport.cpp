@@ -1,5 +1,6 @@
 #include "viewer/ImageViewport.h"
 
+#include "platform/CommandIcons.h"
 #include "platform/FormControls.h"
 #include "viewer/ImageSurface.h"
 #include "viewer/ViewerState.h"
@@ -10,16 +11,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 
 namespace {
 constexpr int kOriginalIndex = 3;
 
-QPushButton* pictureButton(QWidget* container, const char* name, QStyle::StandardPixmap icon,
-                           const QString& tip) {
+QPushButton* pictureButton(QWidget* container, const char* name, CommandIcon icon, const QString& tip) {
     auto* button = named(new QPushButton(container), name);
-    button->setIcon(container->style()->standardIcon(icon));
+    button->setIcon(commandIcon(icon));
     button->setToolTip(tip);
     button->setFocusPolicy(Qt::NoFocus);
     button->setGeometry(0, 0, Twips::toPixelsX(255), Twips::toPixelsY(255));
@@ -65,14 +64,13 @@ ImageViewport::ImageViewport(QWidget* form, ViewerState& state) : QObject(form),
         return box;
     };
     piccmdOrigSizeContainer = container("piccmdOrigSizeContainer", 2430);
-    cmdOrigSize = pictureButton(piccmdOrigSizeContainer, "cmdOrigSize", QStyle::SP_TitleBarNormalButton,
+    cmdOrigSize = pictureButton(piccmdOrigSizeContainer, "cmdOrigSize", CommandIcon::ZoomOriginal,
                                 QStringLiteral("Return to original size"));
     piccmdFitInLargeContainer = container("piccmdFitInLargeContainer", 2700);
-    cmdFitInLarge = pictureButton(piccmdFitInLargeContainer, "cmdFitInLarge", QStyle::SP_TitleBarMaxButton,
+    cmdFitInLarge = pictureButton(piccmdFitInLargeContainer, "cmdFitInLarge", CommandIcon::FitInLarge,
                                   QStringLiteral("Fit in - large"));
     piccmdFitInContainer = container("piccmdFitInContainer", 2970);
-    cmdFitIn = pictureButton(piccmdFitInContainer, "cmdFitIn", QStyle::SP_TitleBarMinButton,
-                             QStringLiteral("Fit in"));
+    cmdFitIn = pictureButton(piccmdFitInContainer, "cmdFitIn", CommandIcon::FitIn, QStringLiteral("Fit in"));
 }
 
 QSize ImageViewport::viewportSize() const {

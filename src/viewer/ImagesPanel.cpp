@@ -1,5 +1,6 @@
 #include "viewer/ImagesPanel.h"
 
+#include "platform/CommandIcons.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
 #include "platform/WaitCursor.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
 
 namespace {
 const QString kModule = QStringLiteral("picViewer");
@@ -65,7 +65,7 @@ ImagesPanel::ImagesPanel(QWidget* form, ViewerState& state) : QObject(form), m_s
     cmdAutoImagesOff->hide();
 
     cmdListImages = named(new QPushButton(frame), "cmdListImages");
-    cmdListImages->setIcon(form->style()->standardIcon(QStyle::SP_FileDialogListView));
+    cmdListImages->setIcon(commandIcon(CommandIcon::ListImages));
     cmdListImages->setToolTip(QStringLiteral("Disp all  images in dir"));
     placeTwips(cmdListImages, 540, 960, 345, 345);
 

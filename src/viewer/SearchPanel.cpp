@@ -1,5 +1,6 @@
 #include "viewer/SearchPanel.h"
 
+#include "platform/CommandIcons.h"
 #include "platform/FormControls.h"
 #include "viewer/ViewerHelp.h"
 
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStyle>
 
 SearchPanel::SearchPanel(QWidget* form) : QObject(form) {
     fraSearch =
@@ -33,11 +33,11 @@ SearchPanel::SearchPanel(QWidget* form) : QObject(form) {
     placeTwips(cboSearchPattern, 1350, 1350, 975, 315);
 
     cmdSearch = named(new QPushButton(frame), "cmdSearch");
-    cmdSearch->setIcon(form->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    cmdSearch->setIcon(commandIcon(CommandIcon::Search));
     cmdSearch->setToolTip(QStringLiteral("Search for an image file pattern, in all subdir"));
     placeTwips(cmdSearch, 2460, 1350, 345, 315);
     cmdStopSearch = named(new QPushButton(frame), "cmdStopSearch");
-    cmdStopSearch->setIcon(form->style()->standardIcon(QStyle::SP_BrowserStop));
+    cmdStopSearch->setIcon(commandIcon(CommandIcon::StopSearch));
     cmdStopSearch->setToolTip(QStringLiteral("Stop search"));
     placeTwips(cmdStopSearch, 2940, 1350, 315, 315);
     cmdStopSearch->hide();
