@@ -53,6 +53,13 @@ int storedPort() {
     }
 }
 
+int transferConnections() {
+    constexpr int kDefault = 4;
+    bool ok = false;
+    const int count = Settings::Keys::TransferConnections.read().trimmed().toInt(&ok);
+    return ok && count >= 1 && count <= kMostTransferConnections ? count : kDefault;
+}
+
 QString supportEmail() {
     return Settings::Keys::SupportEmail.read();
 }

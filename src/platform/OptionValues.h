@@ -24,6 +24,11 @@ int toPort(const QString& text);
 // not a port number reads as 21, so that no window fails to load over it.
 int storedPort();
 
+// How many connections a transfer of several files uses at once (`TransferConnections`), from 1 to
+// kMostTransferConnections; a stored text that is no such number reads as the default, 4.
+constexpr int kMostTransferConnections = 8;
+int transferConnections();
+
 // The support address shown in the program's error messages (`SupportEmail`).
 QString supportEmail();
 

@@ -57,6 +57,9 @@ inline const Key frmPCHei{ProgramSettings, QStringLiteral("frmPCHei"), QStringLi
 inline const Key frmPCLef{ProgramSettings, QStringLiteral("frmPCLef"), QStringLiteral("4425")};
 inline const Key frmPCDefSearch{ProgramSettings, QStringLiteral("frmPCDefSearch"),
                                 QStringLiteral("optExact")};
+// How many connections a transfer of several files uses at once (1: one file after another).
+inline const Key TransferConnections{ProgramSettings, QStringLiteral("TransferConnections"),
+                                     QStringLiteral("4")};
 inline const Key DefServer{DefaultSettings, QStringLiteral("DefServer"), {}};
 inline const Key DefLogin{DefaultSettings, QStringLiteral("DefLogin"), {}};
 inline const Key DefPass{DefaultSettings, QStringLiteral("DefPass"), {}}; // protected form

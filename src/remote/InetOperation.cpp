@@ -6,6 +6,15 @@
 InetOperation::InetOperation(Inet& inet)
     : Operation(inet.operations(), [&inet] { inet.Cancel(); }), m_inet(inet) {}
 
+InetOperation::InetOperation(Inet& inet, std::function<void()> alsoOnCancel)
+    : Operation(inet.operations(),
+                [&inet, also = std::move(alsoOnCancel)] {
+                    inet.Cancel();
+                    if (also)
+                        also();
+                }),
+      m_inet(inet) {}
+
 void InetOperation::run(const FtpCommand& command) {
     check();
     m_inet.Execute(command);

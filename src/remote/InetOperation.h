@@ -4,6 +4,7 @@
 #include "remote/FtpCommand.h"
 
 #include <QString>
+#include <functional>
 
 class Inet;
 
@@ -12,6 +13,9 @@ class Inet;
 class InetOperation : public Operation {
 public:
     explicit InetOperation(Inet& inet);
+    // The same, where the operation also drives other controls: `alsoOnCancel` stops their work
+    // when the operation is cancelled.
+    InetOperation(Inet& inet, std::function<void()> alsoOnCancel);
 
     Inet& inet() const { return m_inet; }
 

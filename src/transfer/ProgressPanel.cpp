@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 struct Clip {
@@ -28,6 +29,21 @@ QString byteText(qint64 bytes) {
 QString durationText(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
+
+// ", 1 MB/s, 0:12 left" for `done` of `total` bytes in `seconds`; "" while too early to tell.
+QString speedText(qint64 done, qint64 total, double seconds) {
+    const double speed = seconds > 0.2 ? done / seconds : 0;
+    if (speed <= 0)
+        return {};
+    QString text = QStringLiteral(", ") + byteText(qint64(speed)) + QStringLiteral("/s");
+    if (total > done)
+        text += QStringLiteral(", ") + durationText(qint64((total - done) / speed)) + QStringLiteral(" left");
+    return text;
+}
+
+constexpr double kPanelTop = 2985;
+constexpr double kPanelHeight = 2385;
+constexpr double kLineHeight = 255;
 } // namespace
 
 ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
@@ -39,7 +55,7 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
     setPalette(colours);
     setFrameShape(QFrame::Box);
     // Designed 5235 x 1905; the progress line and bar below the step make it a little taller.
-    placeTwips(this, 1800, 2985, 5235, 2385);
+    placeTwips(this, 1800, kPanelTop, 5235, kPanelHeight);
 
     ani = named(new AnimationPlayer(this), "ani");
     placeTwips(ani, 45, 525, 5085, 870);
@@ -57,10 +73,14 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
     barXfer->setTextVisible(false);
     lblXferBytes = named(new QLabel(this), "lblXferBytes");
     placeTwips(lblXferBytes, 45, 2085, 5085, 255);
+    lblXferFiles = named(new QLabel(this), "lblXferFiles");
+    lblXferFiles->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblXferFiles->hide();
     connect(cmdXferCancel, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
     m_step = new PacedLabel(lblXfer);
     m_serverState = new PacedLabel(lblServStat);
     m_bytes = new PacedLabel(lblXferBytes);
+    m_files = new PacedLabel(lblXferFiles);
     m_barPacing = new Pacing(
         [this] {
             if (barXfer->maximum() != m_barMaximum)
@@ -106,17 +126,10 @@ void ProgressPanel::setFileProgress(int index, int count, qint64 done, qint64 to
     if (done < m_lastDone || m_lastDone < 0)
         m_clock.start();
     m_lastDone = done;
-    const double seconds = m_clock.elapsed() / 1000.0;
-    const double speed = seconds > 0.2 ? done / seconds : 0;
     QString text = byteText(done);
     if (total >= 0)
         text += QStringLiteral(" of ") + byteText(total);
-    if (speed > 0) {
-        text += QStringLiteral(", ") + byteText(qint64(speed)) + QStringLiteral("/s");
-        if (total > done)
-            text +=
-                QStringLiteral(", ") + durationText(qint64((total - done) / speed)) + QStringLiteral(" left");
-    }
+    text += speedText(done, total, m_clock.elapsed() / 1000.0);
     text += QStringLiteral(", file %1 of %2").arg(index).arg(count);
     m_bytes->setText(text);
     showBar(total > 0 ? 1000 : 0, total > 0 ? int(qMin<qint64>(1000, done * 1000 / total)) : 0);
@@ -125,7 +138,48 @@ void ProgressPanel::setFileProgress(int index, int count, qint64 done, qint64 to
 void ProgressPanel::clearFileProgress() {
     m_lastDone = -1;
     m_bytes->setText({});
+    m_files->setText({});
+    makeRoom(0);
     showBar(1000, 0);
+}
+
+void ProgressPanel::beginTransfer(int lines) {
+    clearFileProgress();
+    makeRoom(lines);
+    m_clock.start();
+}
+
+void ProgressPanel::setTransferProgress(const TransferProgress& progress) {
+    QString text = byteText(progress.bytesDone);
+    if (progress.bytesTotal >= 0)
+        text += QStringLiteral(" of ") + byteText(progress.bytesTotal);
+    text += speedText(progress.bytesDone, progress.bytesTotal, m_clock.elapsed() / 1000.0);
+    text += QStringLiteral(", %1 of %2 files done").arg(progress.filesDone).arg(progress.fileCount);
+    m_bytes->setText(text);
+    QStringList lines;
+    for (const TransferProgress::RunningFile& file : progress.running) {
+        QString line = file.name + QStringLiteral(": ") + byteText(file.done);
+        if (file.total >= 0)
+            line += QStringLiteral(" of ") + byteText(file.total);
+        lines << line;
+    }
+    m_files->setText(lines.join(QLatin1Char('\n')));
+    const bool known = progress.bytesTotal > 0;
+    showBar(known ? 1000 : 0,
+            known ? int(qMin<qint64>(1000, progress.bytesDone * 1000 / progress.bytesTotal)) : 0);
+}
+
+void ProgressPanel::makeRoom(int lines) {
+    const QPoint at = pos();
+    const double extra = lines > 0 ? lines * kLineHeight + 45 : 0;
+    lblXferFiles->setVisible(lines > 0);
+    if (lines > 0)
+        placeTwips(lblXferFiles, 45, kPanelHeight - 30, 5085, lines * kLineHeight);
+    const int height = Twips::toPixelsY(kPanelHeight + extra);
+    if (height != this->height()) {
+        resize(width(), height);
+        move(at);
+    }
 }
 
 void ProgressPanel::showBar(int maximum, int value) {

@@ -5,14 +5,19 @@
 #include "platform/LocalFiles.h"
 #include "platform/LocalPath.h"
 #include "platform/MyMsgBox.h"
+#include "platform/OptionValues.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
 #include "remote/RemotePath.h"
 #include "transfer/LocalPane.h"
+#include "transfer/ParallelTransfer.h"
 #include "transfer/ProgressPanel.h"
 #include "transfer/RemotePane.h"
+#include "transfer/TransferConnections.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace {
 const QString kModule = QStringLiteral("frmTransfer");
@@ -44,12 +49,22 @@ template <typename Body> bool runCancellable(const QString& procedure, Body&& bo
 
 TransferOperations::TransferOperations(QWidget* window, LocalPane& local, RemotePane& remote,
                                        ProgressPanel& panel, QTreeWidget* lvLoc, QObject* parent)
-    : QObject(parent), m_window(window), m_local(local), m_remote(remote), m_panel(panel), m_lvLoc(lvLoc) {
+    : QObject(parent), m_window(window), m_local(local), m_remote(remote), m_panel(panel), m_lvLoc(lvLoc),
+      m_connections(new TransferConnections(remote.inet(), this)) {
     connect(&m_remote.inet(), &Inet::Progress, this, &TransferOperations::showFileProgress);
 }
 
 void TransferOperations::cancel() {
     m_remote.inet().operations().cancel();
+}
+
+int TransferOperations::connectionsFor(qsizetype files) {
+    return int(std::min<qsizetype>(files, OptionValues::transferConnections()));
+}
+
+void TransferOperations::transferInParallel(InetOperation& operation, const QList<FileTransfer>& files,
+                                            int connections) {
+    ParallelTransfer(operation, m_connections->controls(connections), m_panel).run(files);
 }
 
 void TransferOperations::showFileProgress(qint64 done, qint64 total) {
@@ -98,8 +113,19 @@ void TransferOperations::DoMultiFileSend() {
     const QStringList names = selectedLocalNames(true);
     const QString dir = m_local.directory();
     const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
-        InetOperation operation(m_remote.inet());
+        InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
         const QString remoteDir = m_remote.directory();
+        if (const int connections = connectionsFor(names.size()); connections > 1) {
+            QList<FileTransfer> files;
+            for (const QString& name : names) {
+                const QString source = LocalPath::join(dir, name);
+                files.append({FtpCommand::put(source, RemotePath::join(remoteDir, name)),
+                              QStringLiteral("Sending ") + source, name, QFileInfo(source).size()});
+            }
+            transferInParallel(operation, files, connections);
+            m_remote.refresh(operation);
+            return;
+        }
         m_fileCount = int(names.size());
         for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
             const QString& name = names[m_fileIndex - 1];
@@ -147,19 +173,27 @@ void TransferOperations::DoLvRemDownload() {
                     return;
             }
         }
-        InetOperation operation(m_remote.inet());
+        InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
         m_panel.ShowStart(QStringLiteral("Download"));
         shown = true;
         const QString remoteDir = m_remote.directory();
-        m_fileCount = int(names.size());
-        for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
-            const QString& name = names[m_fileIndex - 1];
-            m_panel.setStep(QStringLiteral("Downloading remote file - ") + name);
-            m_panel.clearFileProgress();
-            // The control writes the target only when the whole file has arrived.
-            operation.run(FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name)));
+        // The control writes each target only when the whole file has arrived.
+        if (const int connections = connectionsFor(names.size()); connections > 1) {
+            QList<FileTransfer> files;
+            for (const QString& name : names)
+                files.append({FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name)),
+                              QStringLiteral("Downloading remote file - ") + name, name, -1});
+            transferInParallel(operation, files, connections);
+        } else {
+            m_fileCount = int(names.size());
+            for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
+                const QString& name = names[m_fileIndex - 1];
+                m_panel.setStep(QStringLiteral("Downloading remote file - ") + name);
+                m_panel.clearFileProgress();
+                operation.run(FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name)));
+            }
+            m_fileCount = 0;
         }
-        m_fileCount = 0;
         m_panel.ShowStop();
         shown = false;
         operation.pause(kRefillPause);

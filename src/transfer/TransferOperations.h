@@ -7,6 +7,8 @@
 class InetOperation;
 class LocalPane;
 class ProgressPanel;
+class TransferConnections;
+struct FileTransfer;
 class QTreeWidget;
 class QWidget;
 class RemotePane;
@@ -39,11 +41,17 @@ public:
     void cancel();
     // The window is closing: a cancelled operation lists nothing again.
     void setClosing(bool closing) { m_closing = closing; }
+    // The connections beside the window's own control that transfers of several files use.
+    TransferConnections& connections() const { return *m_connections; }
 
 private:
     // Lists the shown remote directory again after a cancel, as an operation of its own.
     void refreshRemoteAfterCancel();
     void showFileProgress(qint64 done, qint64 total);
+    // How many connections a transfer of `files` files uses: the setting, for several files.
+    static int connectionsFor(qsizetype files);
+    // Moves the files on that many connections within `operation`.
+    void transferInParallel(InetOperation& operation, const QList<FileTransfer>& files, int connections);
     QStringList selectedLocalNames(bool filesOnly) const;
     bool confirmDelete(const QStringList& names);
     // The new name for `old`, or nothing when the user stopped.
@@ -54,6 +62,7 @@ private:
     RemotePane& m_remote;
     ProgressPanel& m_panel;
     QTreeWidget* m_lvLoc;
+    TransferConnections* m_connections;
     bool m_closing = false;
     int m_fileIndex = 0;
     int m_fileCount = 0;

@@ -19,6 +19,7 @@
 #include "transfer/LocalPane.h"
 #include "transfer/ProgressPanel.h"
 #include "transfer/RemotePane.h"
+#include "transfer/TransferConnections.h"
 #include "transfer/TransferOperations.h"
 
 #include <QAction>
@@ -204,6 +205,13 @@ void frmTransfer::wire() {
     connect(lvLoc, &QTreeWidget::itemDoubleClicked, this, &frmTransfer::localDoubleClicked);
     connect(lvRem, &QTreeWidget::itemDoubleClicked, this, &frmTransfer::remoteDoubleClicked);
     connect(m_inet, &Inet::StateChanged, this, &frmTransfer::onStateChanged);
+    // A file refused on another connection is reported as on the window's own.
+    connect(&m_operations->connections(), &TransferConnections::copyStateChanged, this,
+            [this](Inet* copy, int state) {
+                if (state == 11)
+                    guarded(kModule, QStringLiteral("Inet1_StateChanged"),
+                            [copy] { ConnectReport::reportTransmissionError(*copy); });
+            });
     connect(picXfer, &ProgressPanel::cancelClicked, m_operations, &TransferOperations::cancel);
 
     connect(mnuFullRowSelect, &QAction::triggered, this,
@@ -476,6 +484,7 @@ void frmTransfer::closeEvent(QCloseEvent* event) {
     guarded(kModule, QStringLiteral("Form_QueryUnload"), [this] {
         ignoringErrors([this] { m_inet->Execute(FtpCommand::quit()); });
         m_inet->Cancel();
+        m_operations->connections().close();
         DoSaveSettings();
     });
     event->accept();

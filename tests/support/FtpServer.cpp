@@ -215,12 +215,15 @@ bool FtpServer::startPyftpdlib(QString* error) {
                 : QStringList{scriptPath()};
     m_process->start(
         QString::fromLatin1(kPython),
-        script + QStringList{QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
-                             QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
-                             QString::number(m_options.throttleBytesPerSecond),
-                             QStringLiteral("--idle-timeout"), QString::number(m_options.idleTimeoutSeconds),
-                             QStringLiteral("--stall-after"), QString::number(m_options.stallAfterBytes),
-                             QStringLiteral("--login-dir"), QLatin1Char('/') + m_options.loginDirectory});
+        script +
+            QStringList{QStringLiteral("--root"), m_root, QStringLiteral("--user"), m_user,
+                        QStringLiteral("--password"), m_password, QStringLiteral("--throttle"),
+                        QString::number(m_options.throttleBytesPerSecond), QStringLiteral("--idle-timeout"),
+                        QString::number(m_options.idleTimeoutSeconds), QStringLiteral("--stall-after"),
+                        QString::number(m_options.stallAfterBytes), QStringLiteral("--login-dir"),
+                        QLatin1Char('/') + m_options.loginDirectory, QStringLiteral("--delay"),
+                        QString::number(m_options.replyDelayMs)} +
+            (m_options.logLines ? QStringList{QStringLiteral("--log-lines")} : QStringList{}));
     // The script names its port once it listens.
     QDeadlineTimer deadline(kStartSeconds * 1000);
     while (!deadline.hasExpired()) {
@@ -360,6 +363,16 @@ QList<QByteArray> FtpServer::receivedCommands() const {
             commands.append(line.mid(4));
     }
     return commands;
+}
+
+QStringList FtpServer::receivedLines() const {
+    m_output += m_process->readAllStandardOutput();
+    QStringList lines;
+    for (const QByteArray& line : m_output.split('\n')) {
+        if (line.startsWith("LINE "))
+            lines.append(QString::fromUtf8(line.mid(5)).trimmed());
+    }
+    return lines;
 }
 
 int FtpServer::idleTimeouts() const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -32,6 +33,10 @@ public:
             0; // pyftpdlib: a download stops moving (the connection stays open) after this many bytes
         QString loginDirectory; // pyftpdlib: a session starts here ("photos/2001"), below the root
         QString hostileCase;    // pyftpdlib: runs hostileftp.py with this --case (see that script)
+        // pyftpdlib: every reply and every data connection waits this long, so that loopback stands
+        // for a line with this round-trip time.
+        int replyDelayMs = 0;
+        bool logLines = false; // pyftpdlib: receivedLines() holds every command line
     };
 
     // A running server, or null with the reason in lastError().
@@ -61,6 +66,9 @@ public:
     QString makeDir(const QString& relative) const;
     // The command lines the server received so far, each as it arrived (hostile server only).
     QList<QByteArray> receivedCommands() const;
+    // Every command line pyftpdlib received so far with Options::logLines ("REST 1000"; a password
+    // shows as "PASS ****"), the sessions' lines interleaved as they arrived.
+    QStringList receivedLines() const;
     // How many sessions the server has dropped for being idle so far.
     int idleTimeouts() const;
     bool isRunning() const;

@@ -3,8 +3,15 @@
 
 Prints "PORT <n>" once it listens, "IDLE-TIMEOUT" when it drops an idle session and "CLOSED" when a
 session ends, each on a line of its own, so that the tests can wait on them.
+
+With --delay every reply and every data connection waits that many milliseconds, so that loopback
+stands for a line with that round-trip time. The waits are timers of the server's own loop: sessions
+side by side wait at the same time, as on a real line. With --log-lines it prints "LINE <line>" for
+every command line received ("LINE PASS ****": never a password).
 """
 import argparse
+import asynchat
+import collections
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -28,7 +35,11 @@ def main():
     parser.add_argument("--stall-after", type=int, default=0,
                         help="a download sends this many bytes, then nothing, keeping the connection open")
     parser.add_argument("--login-dir", default="/", help="where a session starts, below the root")
+    parser.add_argument("--delay", type=int, default=0,
+                        help="milliseconds before every reply and every data connection")
+    parser.add_argument("--log-lines", action="store_true")
     args = parser.parse_args()
+    delay = args.delay / 1000.0
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
@@ -43,6 +54,39 @@ def main():
 
         def on_login(self, username):
             self.fs.cwd = args.login_dir
+
+        def found_terminator(self):
+            if args.log_lines:
+                line = b"".join(self._in_buffer).decode("utf8", "replace")
+                say("LINE " + ("PASS ****" if line[:5].upper() == "PASS " else line))
+            super().found_terminator()
+
+        # Replies, and the close after the last one, leave in the order made, each `delay` later.
+        def push(self, data):
+            if not delay:
+                return super().push(data)
+            self._delayed().append(data.encode("utf8"))
+            self.ioloop.call_later(delay, self._send_delayed)
+
+        def close_when_done(self):
+            if not delay:
+                return super().close_when_done()
+            self._delayed().append(None)
+            self.ioloop.call_later(delay, self._send_delayed)
+
+        def _delayed(self):
+            if not hasattr(self, "_delayed_queue"):
+                self._delayed_queue = collections.deque()
+            return self._delayed_queue
+
+        def _send_delayed(self):
+            data = self._delayed().popleft()
+            if not self.connected or self._closed:
+                return
+            if data is None:
+                asynchat.async_chat.close_when_done(self)
+            else:
+                asynchat.async_chat.push(self, data)
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.1
@@ -68,6 +112,13 @@ def main():
                 DTPHandler.initiate_send(self)
 
         Handler.dtp_handler = Stalling
+
+    if delay:
+        class DelayedPassive(Handler.passive_dtp):
+            def handle_accepted(self, sock, addr):
+                self.ioloop.call_later(delay, super().handle_accepted, sock, addr)
+
+        Handler.passive_dtp = DelayedPassive
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
     say("PORT %d" % server.socket.getsockname()[1])

@@ -6,10 +6,15 @@
 #include "remote/MainWindowLink.h"
 #include "transfer/frmTransfer.h"
 
+#include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 
 // The main window as the transfer window sees it: its FTP control holds the server's host, user,
 // password and port.
@@ -61,5 +66,25 @@ inline void selectEntries(QTreeWidget* list, const QStringList& names) {
     }
 }
 
-#include <QTimer>
-#include <functional>
+inline QByteArray readLocal(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+inline void writeLocal(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs the window's menu item of this name.
+inline void trigger(frmTransfer* w, const char* action) {
+    w->findChild<QAction*>(action)->trigger();
+}
+
+inline QTreeWidget* lvLoc(frmTransfer* w) {
+    return w->findChild<QTreeWidget*>("lvLoc");
+}
+inline QTreeWidget* lvRem(frmTransfer* w) {
+    return w->findChild<QTreeWidget*>("lvRem");
+}

@@ -21,33 +21,11 @@
 Q_DECLARE_METATYPE(FtpServer::Kind)
 
 namespace {
-QByteArray readLocal(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeLocal(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Selects these entries with `current` as the current one: the list's menu acts on that entry.
 void selectWithCurrent(QTreeWidget* list, const QStringList& names, const QString& current) {
     selectEntries(list, names);
     list->setCurrentItem(list->findItems(current, Qt::MatchExactly).first(), 0,
                          QItemSelectionModel::NoUpdate);
-}
-
-void trigger(frmTransfer* w, const char* action) {
-    w->findChild<QAction*>(action)->trigger();
-}
-
-QTreeWidget* lvLoc(frmTransfer* w) {
-    return w->findChild<QTreeWidget*>("lvLoc");
-}
-QTreeWidget* lvRem(frmTransfer* w) {
-    return w->findChild<QTreeWidget*>("lvRem");
 }
 
 enum Answer { No, Yes, YesToAll };
@@ -395,6 +373,8 @@ private Q_SLOTS:
         FtpServer::Options options;
         options.throttleBytesPerSecond = 100'000;
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        // One file after another on one connection (several at once: tst_paralleltransfer).
+        Settings::Keys::TransferConnections.write("1");
         const QStringList names = {"1.bin", "2.bin", "3.bin"};
         // The server sends the first 200,000 bytes of a transfer at once and throttles the rest:
         // each file then takes about two seconds, and the cancel finds the second one moving.
