@@ -11,6 +11,7 @@
 #include "platform/FormHolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/WindowKeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -85,6 +86,7 @@ frmPhotoCheck::frmPhotoCheck(QWidget* owner) : QWidget(owner, Qt::Window) {
     setMouseTracking(true);
     createControls();
     FormLoad();
+    WindowKeys::onEscape(this, [this] { close(); });
 }
 
 frmPhotoCheck::~frmPhotoCheck() {

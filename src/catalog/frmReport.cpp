@@ -9,6 +9,7 @@
 #include "platform/RtfReader.h"
 #include "platform/RtfTextDocument.h"
 #include "platform/Twips.h"
+#include "platform/WindowKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,13 +135,15 @@ void frmReport::createControls() {
     auto* area = new QWidget(this);
     setCentralWidget(area);
 
-    mnufile = menuBar()->addMenu(QStringLiteral("File"));
+    mnufile = menuBar()->addMenu(QStringLiteral("&File"));
     mnufile->setObjectName(QStringLiteral("mnufile"));
-    mnusave = named(mnufile->addAction(QStringLiteral("Save")), "mnusave");
+    mnusave = named(mnufile->addAction(QStringLiteral("&Save")), "mnusave");
+    mnusave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnufile->addSeparator();
-    mnuExit = named(mnufile->addAction(QStringLiteral("Exit")), "mnuExit");
+    mnuExit = named(mnufile->addAction(QStringLiteral("E&xit")), "mnuExit");
     connect(mnusave, &QAction::triggered, this, &frmReport::mnusaveClick);
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    WindowKeys::onEscape(this, [this] { close(); });
 
     Toolbar1 = named(new QToolBar(area), "Toolbar1");
     Toolbar1->setMovable(false);

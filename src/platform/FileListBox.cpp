@@ -1,12 +1,14 @@
 #include "platform/FileListBox.h"
 
 #include "platform/AppError.h"
+#include "platform/DirectoryWatch.h"
 #include "platform/LocalDirectory.h"
 #include "platform/LocalPath.h"
 
 #include <QDir>
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), m_watch(new DirectoryWatch(this)) {
+    connect(m_watch, &DirectoryWatch::changed, this, &FileListBox::ChangedOnDisk);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -15,6 +17,7 @@ FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
     });
     m_path = LocalPath::normalised(QDir::currentPath());
     fill();
+    m_watch->setDirectory(m_path);
 }
 
 void FileListBox::setPath(const QString& path) {
@@ -23,6 +26,7 @@ void FileListBox::setPath(const QString& path) {
     const bool changed = normalised != m_path;
     m_path = normalised;
     fill();
+    m_watch->setDirectory(m_path);
     if (changed)
         Q_EMIT PathChange();
 }

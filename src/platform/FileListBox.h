@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 
+class DirectoryWatch;
+
 // The file list: the files of one directory that match a pattern, sorted without regard to case,
 // names beginning with "." left out. The path is absolute and normalised.
 class FileListBox : public QListWidget {
@@ -40,6 +42,9 @@ Q_SIGNALS:
     void PatternChange();
     // An entry was selected, by the user or by the program.
     void Click();
+    // Entries of the listed directory changed on disk (a burst of changes told a few times; see
+    // DirectoryWatch). The list itself stays as it is until the window reads it again.
+    void ChangedOnDisk();
 
 private:
     void fill();
@@ -47,4 +52,5 @@ private:
     QString m_path;
     FilePattern m_pattern;
     bool m_filling = false;
+    DirectoryWatch* m_watch;
 };

@@ -1,6 +1,7 @@
 #include "platform/LocalFiles.h"
 
 #include "platform/AppError.h"
+#include "platform/DesktopTrash.h"
 #include "platform/StagedFile.h"
 
 #include <QDir>
@@ -203,28 +204,69 @@ void renameEntry(const QString& from, const QString& to) {
     throw error == EINVAL ? AppError(ErrorNumber::PathFileAccess) : systemError(error);
 }
 
-void deleteFile(const QString& path) {
+namespace {
+
+// The checks of a delete: a file or a link that is there, a read-only file never.
+void requireDeletable(const QString& path) {
     struct stat st {};
     if (!lstatOf(path, st) || S_ISDIR(st.st_mode))
         throw AppError(ErrorNumber::FileNotFound);
     if (!S_ISLNK(st.st_mode) && readOnly(st, path))
         throw AppError(ErrorNumber::PermissionDenied);
-    if (::unlink(native(path).constData()) != 0)
-        throw errno == ENOENT ? AppError(ErrorNumber::FileNotFound) : systemError(errno);
 }
 
-int deleteFilesIn(const QString& directory) {
+template <typename Delete> int eachFileIn(const QString& directory, Delete remove) {
     int stayed = 0;
     const QFileInfoList files =
         QDir(directory).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& file : files) {
         try {
-            deleteFile(file.filePath());
+            remove(file.filePath());
         } catch (const AppError&) {
             ++stayed;
         }
     }
     return stayed;
+}
+
+} // namespace
+
+void deleteFile(const QString& path) {
+    requireDeletable(path);
+    if (::unlink(native(path).constData()) != 0)
+        throw errno == ENOENT ? AppError(ErrorNumber::FileNotFound) : systemError(errno);
+}
+
+int deleteFilesIn(const QString& directory) {
+    return eachFileIn(directory, deleteFile);
+}
+
+bool hasTrash(const QString& directory) {
+    return DesktopTrash::availableIn(directory);
+}
+
+void discardFile(const QString& path) {
+    requireDeletable(path);
+    // A link that leads nowhere holds nothing to get back, and the trash does not take it.
+    const QFileInfo entry(path);
+    if (!hasTrash(parentOf(path)) || (entry.isSymLink() && !entry.exists())) {
+        deleteFile(path);
+        return;
+    }
+    if (!DesktopTrash::moveInto(path))
+        throw AppError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("The file could not be moved to the trash; it was not deleted."));
+}
+
+int discardFilesIn(const QString& directory) {
+    // Every file asks its own volume: a link's target is never followed, the link itself goes.
+    return eachFileIn(directory, discardFile);
+}
+
+QString permanentDeletionNote(const QString& directory) {
+    return hasTrash(directory)
+               ? QString()
+               : QStringLiteral("There is no trash on this volume: the deletion is permanent.");
 }
 
 void copyFile(const QString& from, const QString& to) {

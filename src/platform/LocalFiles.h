@@ -41,6 +41,16 @@ void deleteFile(const QString& path);
 // many stayed.
 int deleteFilesIn(const QString& directory);
 
+// The user's deletes: an entry goes to the desktop's trash where its directory's volume has one
+// (see DesktopTrash), else it is deleted for good. The same rules as deleteFile and deleteFilesIn;
+// a move into an existing trash that fails raises 70 and deletes nothing.
+bool hasTrash(const QString& directory);
+void discardFile(const QString& path);
+int discardFilesIn(const QString& directory);
+// The line a delete question adds where the entries of `directory` cannot go to a trash; empty
+// where they can.
+QString permanentDeletionNote(const QString& directory);
+
 // Copies a file byte for byte, keeping its permissions. An existing file at `to` is replaced
 // through a temporary file in its directory; a directory or a read-only file there is not.
 void copyFile(const QString& from, const QString& to);

@@ -2,7 +2,9 @@
 
 #include "platform/Dialogs.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -53,6 +55,19 @@ void PasswordBox::keyPressEvent(QKeyEvent* event) {
     // A box emptied by any other means starts a new password.
     if (text().isEmpty() && !m_password.isEmpty())
         setPassword(QString());
+
+    if (event->matches(QKeySequence::Paste)) {
+        // What a password manager put on the clipboard, without the line break it may carry: a
+        // password holds no control character.
+        QString pasted;
+        for (const char32_t c : QGuiApplication::clipboard()->text().toUcs4()) {
+            if (QChar::isPrint(c))
+                pasted += QString::fromUcs4(&c, 1);
+        }
+        if (!pasted.isEmpty())
+            setPassword(m_password + pasted);
+        return;
+    }
 
     if (event->key() == Qt::Key_Backspace &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {

@@ -3,8 +3,9 @@
 #include <QLineEdit>
 
 // A password box that never holds the password: the password lives in a variable of its own and
-// the box shows one "*" per character. Typing appends, Backspace removes the last character;
-// nothing else (paste, delete, cursor moves, drops) can change it.
+// the box shows one "*" per character. Typing and pasting (its printable characters) append,
+// Backspace removes the last character; nothing else (delete, cursor moves, drops) can change it,
+// and nothing copies it out.
 class PasswordBox : public QLineEdit {
     Q_OBJECT
     // The user property, so that a QDataWidgetMapper binds the password and not the stars.

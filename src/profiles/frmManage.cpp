@@ -7,6 +7,7 @@
 #include "platform/FormControls.h"
 #include "platform/Twips.h"
 #include "platform/Wait.h"
+#include "platform/WindowKeys.h"
 #include "profiles/PasswordBox.h"
 #include "profiles/ProfileStore.h"
 #include "profiles/RecordNavigator.h"
@@ -98,6 +99,7 @@ void frmManage::createControls() {
     connect(cmdUpdate, &QPushButton::clicked, this, &frmManage::cmdUpdateClick);
     connect(cmdDelete, &QPushButton::clicked, this, &frmManage::cmdDeleteClick);
     connect(cmdCLose, &QPushButton::clicked, this, &frmManage::cmdCLoseClick);
+    WindowKeys::onEscape(this, cmdCLose);
 }
 
 void frmManage::formLoad() {

@@ -7,6 +7,7 @@
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/WindowKeys.h"
 #include "profiles/PasswordBox.h"
 
 #include <QGroupBox>
@@ -88,6 +89,7 @@ void frmOptions::createControls() {
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOptions::cmdCancelClick);
     connect(cmdApply, &QPushButton::clicked, this, &frmOptions::cmdApplyClick);
+    WindowKeys::onEscape(this, cmdCancel);
 }
 
 void frmOptions::GetRegSettings() {
@@ -129,6 +131,10 @@ void frmOptions::storeDefaultServer() {
     Settings::Keys::DefPass.write(protectSecret(txtPass->password()));
     Settings::Keys::DefLogin.write(txtLogID->text());
     Settings::Keys::DefInitDir.write(txtInitDir->text());
+    // A saved default server is what "Default Connect" connects to: saving one switches it on,
+    // saving none switches it off.
+    Settings::Keys::ConnectOnDefault.write(txtDefFTPSer->text().isEmpty() ? QString()
+                                                                          : QStringLiteral("Yes"));
 }
 
 void frmOptions::cmdOKClick() {

@@ -20,14 +20,15 @@ void fillFromDefaultServer(QString& host, QString& login, QString& pass) {
         pass = unprotectSecret(Settings::Keys::DefPass.read());
 }
 
-void report(const AppError& error, const QString& host) {
+void report(const AppError& error, const QString& host, const Inet& inet) {
     if (error.number() == ErrorNumber::CannotConnect) {
-        msgBox(
-            QStringLiteral("Unable to connect to remote server '") + host +
-                QStringLiteral("', make sure your user name and password are correct. If you are sure they "
-                               "are correct the server may be experiencing dificulties at this time. You "
-                               "might want to keep trying."),
-            MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Unable to connect."));
+        QString text = QStringLiteral("Unable to connect to remote server '") + host +
+                       QStringLiteral("', make sure your user name and password are correct. If you are sure "
+                                      "they are correct the server may be experiencing dificulties at this "
+                                      "time. You might want to keep trying.");
+        if (const QString cause = inet.ConnectCause(); !cause.isEmpty())
+            text += QLatin1Char('\n') + cause;
+        msgBox(text, MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Unable to connect."));
     } else {
         msgBox(error.description() +
                QStringLiteral(" in DoHeaderGrab, main form, write this information down and email me at ") +

@@ -12,8 +12,9 @@ namespace ConnectReport {
 // or password when the host is empty (and so becomes DefServer) or names DefServer.
 void fillFromDefaultServer(QString& host, QString& login, QString& pass);
 
-// "Unable to connect." for a failed login (35754), else the report naming DoHeaderGrab.
-void report(const AppError& error, const QString& host);
+// "Unable to connect." for a failed login (35754), with the control's cause of the failure on a
+// line of its own (see Inet::ConnectCause), else the report naming DoHeaderGrab.
+void report(const AppError& error, const QString& host, const Inet& inet);
 
 // The box of the control's state 11 (a transmission error): "Error code … with description …",
 // except for code 87, which the control uses for an error it does not report.

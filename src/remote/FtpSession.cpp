@@ -1,6 +1,7 @@
 #include "remote/FtpSession.h"
 
 #include "platform/StagedFile.h"
+#include "remote/FailureCause.h"
 #include "remote/FtpReplyLog.h"
 #include "remote/RemotePath.h"
 
@@ -337,8 +338,13 @@ FtpSession::Outcome FtpSession::finish(const Request& request, Performed perform
         return outcome;
     }
     const FtpExchange* failure = log.lastFailure();
+    const QString curlText = request.error[0] ? QString::fromUtf8(request.error)
+                                              : QString::fromUtf8(curl_easy_strerror(performed.code));
     // A "421" (the server closing the session) tells more than what libcurl made of it.
-    if (failure && (refusedByServer(performed.code) || failure->code == 421)) {
+    const bool serverSaid = failure && (refusedByServer(performed.code) || failure->code == 421);
+    if (request.loggingIn)
+        outcome.cause = FailureCause::describe(performed.code, serverSaid ? failure : nullptr, curlText);
+    if (serverSaid) {
         outcome.code = failure->code;
         outcome.info = failure->text;
         outcome.sessionLost = failure->code == 421;
@@ -346,8 +352,7 @@ FtpSession::Outcome FtpSession::finish(const Request& request, Performed perform
     }
     outcome.sessionLost = true;
     outcome.code = int(performed.code);
-    outcome.info = request.error[0] ? QString::fromUtf8(request.error)
-                                    : QString::fromUtf8(curl_easy_strerror(performed.code));
+    outcome.info = curlText;
     return outcome;
 }
 

@@ -32,6 +32,9 @@ public:
         bool connectionLost = false; // "421" or a connection closed under the command: worth one retry
         int code = 0;                // the deciding reply's code, or libcurl's error number
         QString info;                // that reply's text, or libcurl's description
+        // Why a connect or login failed, one line for the user (see FailureCause); empty otherwise.
+        // Set where the failure is decided; a cause set before finish() is kept.
+        QString cause;
     };
 
     struct Login {

@@ -132,6 +132,7 @@ void Inet::Execute(const FtpCommand& command) {
     m_listingIdentities.clear();
     m_listingRead = 0;
     m_connectFailed = false;
+    m_connectCause.clear();
     if (command.kind == FtpCommand::Kind::Quit) {
         // Closing never holds the control: the worker closes the connection before it runs the
         // next job, and a connect right after a disconnect is never refused.
@@ -187,6 +188,7 @@ FtpSession::Server Inet::loginServer() {
         m_responseCode = 0;
         m_responseInfo = QStringLiteral("The server address is not valid.");
         m_connectFailed = true;
+        m_connectCause = m_responseInfo;
         throw AppError(ErrorNumber::CannotConnect);
     }
     return FtpSession::Server{*address, m_userName, m_password, m_requestTimeout};
@@ -299,6 +301,7 @@ void Inet::finish(const Result& result) {
             m_currentDirectory = result.login.entryPath;
     }
     m_connectFailed = result.loginFailed;
+    m_connectCause = result.loginFailed ? outcome.cause : QString();
     if (result.movedTo)
         m_currentDirectory = *result.movedTo;
     m_responseCode = outcome.code;

@@ -65,6 +65,8 @@ public:
     void Cancel();
     // The last command ended because the connect or the login failed.
     bool ConnectFailed() const { return m_connectFailed; }
+    // Why the last connect failed, one line for the user (see FailureCause); empty when it did not.
+    QString ConnectCause() const { return m_connectCause; }
 
     // The slot of the operations on this control: one at a time.
     OperationSlot& operations() const { return *m_operations; }
@@ -102,6 +104,7 @@ private:
     bool m_executing = false;
     bool m_loggedIn = false;
     bool m_connectFailed = false;
+    QString m_connectCause;
     quint64 m_job = 0;
     // The job the worker runs now, for the states the session reports from inside it.
     std::shared_ptr<std::atomic<quint64>> m_workerJob = std::make_shared<std::atomic<quint64>>(0);

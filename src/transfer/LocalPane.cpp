@@ -10,6 +10,7 @@
 #include "platform/LocalPath.h"
 #include "transfer/LocalFileFacts.h"
 
+#include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -32,6 +33,7 @@ LocalPane::LocalPane(QTreeWidget* lvLoc, DriveListBox* dr, DirListBox* dir1, Fil
     m_list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     connect(m_drives, &DriveListBox::Change, this, &LocalPane::driveChanged);
     connect(m_dirs, &DirListBox::Change, this, &LocalPane::directoryChanged);
+    connect(m_files, &FileListBox::ChangedOnDisk, this, &LocalPane::followDisk);
 }
 
 void LocalPane::start() {
@@ -45,18 +47,45 @@ void LocalPane::start() {
 
 void LocalPane::DoFIllLV() {
     try {
-        m_files->Refresh();
-        m_dirs->Refresh();
-        QStringList directories;
-        for (int i = 0; i < m_dirs->ListCount(); ++i)
-            directories << LocalPath::name(m_dirs->List(i));
-        QStringList files;
-        for (int i = 0; i < m_files->ListCount(); ++i)
-            files << m_files->List(i);
-        fill(directories, files);
+        refill();
         m_list->window()->setWindowTitle(QStringLiteral("Local path = ") + m_dirs->Path());
     } catch (const AppError& error) {
         msgBox(error.description() + QStringLiteral(" in DoFIllLV"));
+    }
+}
+
+void LocalPane::refill() {
+    m_files->Refresh();
+    m_dirs->Refresh();
+    QStringList directories;
+    for (int i = 0; i < m_dirs->ListCount(); ++i)
+        directories << LocalPath::name(m_dirs->List(i));
+    QStringList files;
+    for (int i = 0; i < m_files->ListCount(); ++i)
+        files << m_files->List(i);
+    fill(directories, files);
+}
+
+void LocalPane::followDisk() {
+    // What the user had picked stays picked where it is still there.
+    QSet<QString> selected;
+    for (const QTreeWidgetItem* item : m_list->selectedItems())
+        selected.insert(item->text(0));
+    const QString current = m_list->currentItem() ? m_list->currentItem()->text(0) : QString();
+    try {
+        refill();
+    } catch (const AppError&) {
+        // The directory went away: the user sees so on the next move; nothing pops up meanwhile.
+        return;
+    }
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        if (item->text(0) == current)
+            m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    }
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = m_list->topLevelItem(i);
+        item->setSelected(selected.contains(item->text(0)));
     }
 }
 

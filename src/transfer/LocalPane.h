@@ -12,7 +12,8 @@ class QTreeWidgetItem;
 // The local side of the transfer window and of the local photos window: the list `lvLoc` shows the
 // sub-directories and then the files of the directory that the drive, directory and file lists
 // (`dr`, `Dir1`, `File1`) point at, with size, date (transfer window only) and type. The window owns
-// and places the widgets; the pane fills the list and keeps the three lists in step.
+// and places the widgets; the pane fills the list, keeps the three lists in step and follows the
+// directory's changes on disk.
 class LocalPane : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +50,11 @@ public:
     void goUp();
 
 private:
+    // Reads both lists again and fills the list; raises.
+    void refill();
+    // The open directory changed on disk: the list follows, keeping the user's selection; a
+    // directory that went away is left to the next move.
+    void followDisk();
     void driveChanged();
     void directoryChanged();
     QString moduleName() const;

@@ -9,6 +9,7 @@
 #include "remote/InetOperation.h"
 #include "remote/RemoteListing.h"
 #include "remote/RemoteNavigation.h"
+#include "remote/RemotePath.h"
 
 #include <QApplication>
 #include <QHash>
@@ -78,7 +79,7 @@ void RemotePane::DoLvRemHeaderGrab(QString& remHost, QString& logId, QString& pa
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         m_window->setCursor(Qt::ArrowCursor);
-        ConnectReport::report(error, remHost);
+        ConnectReport::report(error, remHost, m_inet);
     }
 }
 
@@ -112,6 +113,23 @@ void RemotePane::DoLV(const QString& text) {
 
 void RemotePane::refresh(InetOperation& operation) {
     DoLV(operation.list(m_dir->text()));
+}
+
+void RemotePane::refreshList() {
+    if (m_inet.RemoteHost().isEmpty())
+        return;
+    guarded(kModule, QStringLiteral("DoLV"), [this] {
+        InetOperation operation(m_inet);
+        refresh(operation);
+    });
+}
+
+void RemotePane::noteChange() {
+    const QString session = m_inet.currentDirectory();
+    const QString changed =
+        RemotePath::resolve(session.isEmpty() ? QStringLiteral("/") : session, m_dir->text());
+    if (!m_changed.contains(changed))
+        m_changed << changed;
 }
 
 void RemotePane::enterDirectory(const QString& entry) {

@@ -114,6 +114,7 @@ void TransferOperations::DoMultiFileSend() {
     const QString dir = m_local.directory();
     const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
         InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
+        m_remote.noteChange();
         const QString remoteDir = m_remote.directory();
         if (const int connections = connectionsFor(names.size()); connections > 1) {
             QList<FileTransfer> files;
@@ -207,12 +208,12 @@ void TransferOperations::DoLvRemDownload() {
         m_local.DoFIllLV();
 }
 
-bool TransferOperations::confirmDelete(const QStringList& names) {
+bool TransferOperations::confirmDelete(const QStringList& names, const QString& note) {
     QString list;
     for (const QString& name : names)
         list += name + kLineEnd;
     return msgBox(QStringLiteral("Are you sure you want to delete ") + kLineEnd + kLineEnd + list + kLineEnd +
-                      kLineEnd,
+                      kLineEnd + note,
                   MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Please confirm ..."),
                   m_window) != MsgAnswer::No;
 }
@@ -236,6 +237,7 @@ void TransferOperations::DoLvRemDelete() {
         if (!confirmDelete(names))
             return;
         InetOperation operation(m_remote.inet());
+        m_remote.noteChange();
         m_panel.ShowStart(QStringLiteral("Delete"));
         shown = true;
         const QString remoteDir = m_remote.directory();
@@ -261,7 +263,7 @@ void TransferOperations::DoLvLocDelete() {
     const QString dir = m_local.directory();
     bool shown = false;
     runCancellable(QStringLiteral("DoLvLocDelete"), [&] {
-        if (!confirmDelete(names))
+        if (!confirmDelete(names, LocalFiles::permanentDeletionNote(dir)))
             return;
         // One operation at a time on this window, local ones included.
         InetOperation operation(m_remote.inet());
@@ -269,7 +271,7 @@ void TransferOperations::DoLvLocDelete() {
         shown = true;
         for (const QString& name : names) {
             m_panel.setStep(QStringLiteral("Deleting local file - ") + name);
-            LocalFiles::deleteFile(LocalPath::join(dir, name));
+            LocalFiles::discardFile(LocalPath::join(dir, name));
         }
         m_panel.ShowStop();
         shown = false;
@@ -321,6 +323,7 @@ void TransferOperations::DoLvRemRename() {
             }
         }
         InetOperation operation(m_remote.inet());
+        m_remote.noteChange();
         const QString remoteDir = m_remote.directory();
         operation.run(
             FtpCommand::rename(RemotePath::join(remoteDir, old), RemotePath::join(remoteDir, *name)));
@@ -355,6 +358,7 @@ void TransferOperations::mnuLVRemMakeDir_Click() {
             return;
         }
         InetOperation operation(m_remote.inet());
+        m_remote.noteChange();
         // Made inside the shown directory, which is then listed.
         operation.run(FtpCommand::mkdir(RemotePath::join(m_remote.directory(), *name)));
         m_remote.refresh(operation);

@@ -53,7 +53,8 @@ private:
     // Moves the files on that many connections within `operation`.
     void transferInParallel(InetOperation& operation, const QList<FileTransfer>& files, int connections);
     QStringList selectedLocalNames(bool filesOnly) const;
-    bool confirmDelete(const QStringList& names);
+    // `note` follows the list of names (the local side's word where nothing goes to a trash).
+    bool confirmDelete(const QStringList& names, const QString& note = {});
     // The new name for `old`, or nothing when the user stopped.
     std::optional<QString> askNewName(const QString& prompt, const QString& old);
 

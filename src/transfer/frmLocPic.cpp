@@ -7,6 +7,7 @@
 #include "platform/FileListBox.h"
 #include "platform/FormControls.h"
 #include "platform/Twips.h"
+#include "platform/WindowKeys.h"
 #include "remote/MainWindowLink.h"
 #include "transfer/LocalPane.h"
 
@@ -54,6 +55,10 @@ frmLocPic::frmLocPic(QWidget* mainWindow, MainWindowLink& link)
     connect(cmdUp, &QToolButton::clicked, this,
             [this] { guarded(kModule, QStringLiteral("cmdUp_Click"), [this] { pane->goUp(); }); });
     connect(lvLoc, &QTreeWidget::itemDoubleClicked, this, &frmLocPic::lvLocDblClick);
+    WindowKeys::onListKeys(lvLoc, {.open = [this] { lvLocDblClick(lvLoc->currentItem()); },
+                                   .up = [this] { cmdUp->click(); },
+                                   .remove = {},
+                                   .refresh = [this] { pane->DoFIllLV(); }});
     pane->start();
     DoFormPLacement();
 }

@@ -11,6 +11,7 @@
 #include "platform/Pacing.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/WindowKeys.h"
 #include "remote/ConnectReport.h"
 #include "remote/Inet.h"
 #include "remote/MainWindowLink.h"
@@ -196,6 +197,11 @@ void frmTransfer::createMenus() {
     mnuHover = item(mnuCustomize, "mnuHover", QStringLiteral("Hover Selection"));
     for (QAction* action : {mnuFullRowSelect, mnuHotTracking, mnuMultiselect, mnuHover})
         action->setCheckable(true);
+    // The keys the lists take (see wire) show in their menus; the lists handle them themselves.
+    for (QAction* action : {mnuLVLocDelete, mnuLVRemDelete}) {
+        action->setShortcut(QKeySequence(Qt::Key_Delete));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
 }
 
 void frmTransfer::wire() {
@@ -233,6 +239,30 @@ void frmTransfer::wire() {
     connect(mnuLVRemDownload, &QAction::triggered, m_operations, &TransferOperations::DoLvRemDownload);
     connect(mnuLvRemRename, &QAction::triggered, m_operations, &TransferOperations::DoLvRemRename);
     connect(mnuLVRemMakeDir, &QAction::triggered, m_operations, &TransferOperations::mnuLVRemMakeDir_Click);
+
+    WindowKeys::onListKeys(lvLoc, {.open = [this] { localDoubleClicked(lvLoc->currentItem()); },
+                                   .up = [this] { cmdUp0->click(); },
+                                   .remove = [this] { m_operations->DoLvLocDelete(); },
+                                   .refresh = [this] { m_local->DoFIllLV(); }});
+    WindowKeys::onListKeys(lvRem, {.open = [this] { remoteDoubleClicked(lvRem->currentItem()); },
+                                   .up = [this] { cmdUp1->click(); },
+                                   .remove = [this] { m_operations->DoLvRemDelete(); },
+                                   .refresh = [this] { m_remote->refreshList(); }});
+    // Escape cancels a running transfer as the panel's Cancel does, else goes back as the link does.
+    WindowKeys::onEscape(this, [this] {
+        if (picXfer->isVisible())
+            m_operations->cancel();
+        else
+            close();
+    });
+    WindowKeys::makeKeyboardReachable(lblCustomize, [this] {
+        mnuCustomize->popup(lblCustomize->mapToGlobal(QPoint(0, lblCustomize->height())));
+    });
+    WindowKeys::makeKeyboardReachable(lblBack, [this] { close(); });
+    // Left pane, right pane, then the links below them.
+    const QList<QWidget*> order{dr, cmdUp0, lvLoc, txtRemDir, cmdUp1, lvRem, lblCustomize, lblBack};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     setMouseTracking(true);
     for (QObject* watched :
@@ -488,4 +518,6 @@ void frmTransfer::closeEvent(QCloseEvent* event) {
         DoSaveSettings();
     });
     event->accept();
+    if (const QStringList changed = m_remote->changedDirectories(); !changed.isEmpty())
+        Q_EMIT serverChanged(m_inet->RemoteHost(), changed);
 }

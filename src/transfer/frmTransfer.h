@@ -52,6 +52,10 @@ public:
     ProgressPanel& progressPanel() const { return *picXfer; }
     TransferOperations& operations() const { return *m_operations; }
 
+Q_SIGNALS:
+    // The window closed after changing these directories of the server `host` (absolute paths).
+    void serverChanged(const QString& host, const QStringList& directories);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

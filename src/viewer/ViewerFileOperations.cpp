@@ -28,6 +28,12 @@ bool confirm(const QString& text, QWidget* parent) {
     return msgBox(text, MsgButtons::YesNo, MsgIcon::Question, {}, parent) == MsgAnswer::Yes;
 }
 
+// A delete's question, which says so where the entries of `directory` cannot go to a trash.
+bool confirmDelete(const QString& text, const QString& directory, QWidget* parent) {
+    const QString note = LocalFiles::permanentDeletionNote(directory);
+    return confirm(note.isEmpty() ? text : text + QLatin1Char('\n') + note, parent);
+}
+
 // Runs a command under the window's own report, which names the command.
 template <typename Body> void reportingAs(frmPicViewer& form, const QString& label, Body&& body) {
     try {
@@ -97,7 +103,8 @@ bool ViewerFileOperations::withDestinationDirectory(const QString& target, const
     try {
         step();
     } catch (const AppError& error) {
-        if (error.number() != ErrorNumber::PathNotFound || LocalFiles::directoryExists(LocalPath::parent(target)))
+        if (error.number() != ErrorNumber::PathNotFound ||
+            LocalFiles::directoryExists(LocalPath::parent(target)))
             throw;
         if (!createMissingDirectory(target, question))
             return false;
@@ -251,10 +258,10 @@ void ViewerFileOperations::popFilListDeleteFileClick() {
     guarded(kModule, QStringLiteral("popFilListDeleteFile_Click"), [this] {
         const std::optional<QString> path = selectedFile();
         if (!path ||
-            !confirm(QStringLiteral("Sure to delete ") + m_form.FilList->FileName() + QLatin1Char('\n'),
-                     &m_form))
+            !confirmDelete(QStringLiteral("Sure to delete ") + m_form.FilList->FileName() + QLatin1Char('\n'),
+                           LocalPath::parent(*path), &m_form))
             return;
-        LocalFiles::deleteFile(*path);
+        LocalFiles::discardFile(*path);
         refreshShownDirectory();
         m_form.ClearViewDisp();
     });
@@ -263,9 +270,9 @@ void ViewerFileOperations::popFilListDeleteFileClick() {
 void ViewerFileOperations::popPicViewDeleteFileClick() {
     guarded(kModule, QStringLiteral("popPicviewDeleteFile_Click"), [this] {
         const QString path = m_form.state.CurPicFile;
-        if (!confirm(QStringLiteral("Sure to delete ") + path, &m_form))
+        if (!confirmDelete(QStringLiteral("Sure to delete ") + path, LocalPath::parent(path), &m_form))
             return;
-        LocalFiles::deleteFile(path);
+        LocalFiles::discardFile(path);
         refreshShownDirectory();
         m_form.ClearViewDisp();
     });
@@ -317,9 +324,9 @@ void ViewerFileOperations::popDirListRenameDirClick() {
 void ViewerFileOperations::popDirListDeleteDirClick() {
     reportingAs(m_form, QStringLiteral("popDirListDeleteDir_click"), [this] {
         const QString directory = m_form.DirList->List(m_form.DirList->ListIndex());
-        if (!confirm(QStringLiteral("Sure to delete ") + directory +
-                         QStringLiteral("\nand all its contents?"),
-                     &m_form))
+        if (!confirmDelete(QStringLiteral("Sure to delete ") + directory +
+                               QStringLiteral("\nand all its contents?"),
+                           directory, &m_form))
             return;
         // A linked directory is not removed through its link: emptying the directory it leads to
         // and then failing on the link would lose files the user did not see go.
@@ -329,7 +336,7 @@ void ViewerFileOperations::popDirListDeleteDirClick() {
                  &m_form);
             return;
         }
-        LocalFiles::deleteFilesIn(directory);
+        LocalFiles::discardFilesIn(directory);
         try {
             LocalFiles::removeDirectory(directory);
         } catch (...) {

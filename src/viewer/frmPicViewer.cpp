@@ -12,6 +12,7 @@
 #include "platform/Operation.h"
 #include "platform/ScreenSize.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowKeys.h"
 #include "viewer/ImageLots.h"
 #include "viewer/ImageSurface.h"
 #include "viewer/ImageTable.h"
@@ -173,6 +174,23 @@ void frmPicViewer::createControls() {
     menus = new ViewerMenus(*this, *fileOperations);
 
     connect(cmdExit2, &QPushButton::clicked, this, [this] { close(); });
+    WindowKeys::onEscape(this, cmdExit2);
+    connect(FilList, &FileListBox::ChangedOnDisk, this, &frmPicViewer::refreshLists);
+    const auto up = [this] {
+        guarded(kModule, QStringLiteral("DirList_Change"), [this] {
+            if (DirList->Path() != QLatin1String("/"))
+                DirList->setPath(LocalPath::parent(DirList->Path()));
+        });
+    };
+    WindowKeys::onListKeys(FilList, {.open = [this] { FilListClick(); },
+                                     .up = up,
+                                     .remove = [this] { fileOperations->popFilListDeleteFileClick(); },
+                                     .refresh = [this] { refreshLists(); }});
+    // Enter opens the highlighted directory already (the list's own key).
+    WindowKeys::onListKeys(DirList, {.open = {},
+                                     .up = up,
+                                     .remove = [this] { fileOperations->popDirListDeleteDirClick(); },
+                                     .refresh = [this] { refreshLists(); }});
     connect(cboPattern, &QComboBox::currentIndexChanged, this, &frmPicViewer::cboPatternClick);
     connect(drvList, &DriveListBox::Change, this, &frmPicViewer::drvListChange);
     connect(DirList, &DirListBox::Change, this, &frmPicViewer::DirListChange);
@@ -240,6 +258,21 @@ bool frmPicViewer::searchRunning() const {
 
 bool frmPicViewer::searchMode() const {
     return optMode[1]->isChecked();
+}
+
+void frmPicViewer::refreshLists() {
+    try {
+        DirList->Refresh();
+        FilList->Refresh();
+    } catch (const AppError&) {
+        // The directory went away: left to the user's next move, with nothing popping up meanwhile.
+        return;
+    }
+    {
+        FlagScope force(state.ForceImagesList);
+        BuildImagesList();
+    }
+    updateFilesCount();
 }
 
 void frmPicViewer::updateFilesCount() {

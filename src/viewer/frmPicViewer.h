@@ -67,6 +67,9 @@ public:
     void BuildImagesList();
     // "Files in dir: " and the file list's count.
     void updateFilesCount();
+    // Reads the shown directory again (F5, and its changes on disk): both lists, the images panel
+    // and the count; a directory that went away is left alone.
+    void refreshLists();
 
     // Event handlers.
     void drvListChange();

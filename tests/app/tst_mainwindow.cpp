@@ -244,21 +244,22 @@ private Q_SLOTS:
                 out << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return out;
         };
-        QCOMPARE(captions(w.mnuFile), (QStringList{"New Connect", "Default Connect", "-", "E&xit"}));
+        // The captions as documented; each "&" marks its item's Alt key and only underlines.
+        QCOMPARE(captions(w.mnuFile), (QStringList{"&New Connect", "&Default Connect", "-", "E&xit"}));
         QCOMPARE(captions(w.mnuTools),
-                 (QStringList{"Quick Connect / Add Profiles", "-", "Catalog All Photos",
-                              "Search Database For Photo", "Enter FTP Mode", "-", "View Local Photos",
-                              "Manage Local Photos", "-", "Manage Server Profiles"}));
+                 (QStringList{"&Quick Connect / Add Profiles", "-", "&Catalog All Photos",
+                              "&Search Database For Photo", "&Enter FTP Mode", "-", "&View Local Photos",
+                              "&Manage Local Photos", "-", "Manage Server &Profiles"}));
         QCOMPARE(captions(w.mnuCatalog),
-                 (QStringList{"Catalog This Server", "Prompt For Confirmation", "Always Show Report"}));
+                 (QStringList{"Catalog &This Server", "&Prompt For Confirmation", "&Always Show Report"}));
         QCOMPARE(captions(w.mnuoptions),
-                 (QStringList{"View Local Photos", "Manage Local Files", "-", "Options"}));
-        QCOMPARE(captions(w.mnuhelpd),
-                 (QStringList{"Help", "Pembrook Homepage", "Contact Info for help", "-", "About Corvala"}));
+                 (QStringList{"&View Local Photos", "&Manage Local Files", "-", "&Options"}));
+        QCOMPARE(captions(w.mnuhelpd), (QStringList{"&Help", "Pembrook Home&page", "&Contact Info for help",
+                                                    "-", "&About Corvala"}));
         QStringList menus;
         for (QAction* a : w.menuBar()->actions())
             menus << a->text();
-        QCOMPARE(menus, (QStringList{"File", "Tools", "Options", "Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&Tools", "&Options", "&Help"}));
 
         QStringList tips;
         for (QAction* a : w.tbToolBar->actions())

@@ -370,21 +370,49 @@ private Q_SLOTS:
         QCOMPARE(listed(*w), (QStringList{"2001/", "My_Photo_1.jpg", "second.gif"}));
     }
 
-    void wrongPasswordCannotConnect() {
+    // A failed connect keeps its message and says why on a line of its own.
+    void failedConnectSaysWhy_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause"); // how the last line begins
+        QTest::newRow("wrong password") << "password"
+                                        << "The server refused the login: 530 ";
+        QTest::newRow("unknown host name") << "unknown"
+                                           << "The host name was not found: ";
+        QTest::newRow("closed port") << "closed"
+                                     << "The connection was refused or the server could not be reached: ";
+    }
+
+    void failedConnectSaysWhy() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
         ScriptedDialogs dialogs;
         dialogs.answer(MsgAnswer::Ok);
         frmMain w;
-        QString host = server->address(), login = server->user(), pass = QStringLiteral("wrong"), dir,
-                no = "no";
+        QString host = server->address(), login = server->user(), pass = server->password(), dir, no = "no";
+        std::unique_ptr<FtpServer> stopped;
+        if (fault == QLatin1String("password")) {
+            pass = QStringLiteral("wrong");
+        } else if (fault == QLatin1String("unknown")) {
+            host = QStringLiteral("no-such-host.invalid");
+        } else {
+            stopped = FtpServer::start(FtpServer::Kind::Pyftpdlib);
+            QVERIFY2(stopped, qPrintable(FtpServer::lastError()));
+            host = stopped->address();
+            stopped.reset(); // its port is closed now
+        }
         w.DoHeaderGrab(host, login, pass, dir, no);
         QCOMPARE(dialogs.prompts().size(), 1);
         QCOMPARE(dialogs.last().title, QStringLiteral("Unable to connect."));
-        QCOMPARE(dialogs.last().text,
-                 QStringLiteral("Unable to connect to remote server '") + server->address() +
+        const QStringList lines = dialogs.last().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(),
+                 QStringLiteral("Unable to connect to remote server '") + host +
                      QStringLiteral(
                          "', make sure your user name and password are correct. If you are sure they are "
                          "correct the server may be experiencing dificulties at this time. You might want "
                          "to keep trying."));
+        QVERIFY2(lines.last().startsWith(cause), qPrintable(lines.last()));
+        QVERIFY(!dialogs.last().text.contains(QStringLiteral("wrong")));
         QCOMPARE(dialogs.last().icon, MsgIcon::Information);
         QVERIFY(w.lblServer->text().isEmpty());
     }

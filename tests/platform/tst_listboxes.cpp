@@ -2,6 +2,7 @@
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "platform/DirListBox.h"
+#include "platform/DirectoryWatch.h"
 #include "platform/DriveListBox.h"
 #include "platform/FileListBox.h"
 #include "platform/FilePattern.h"
@@ -137,6 +138,37 @@ private Q_SLOTS:
         files.Refresh(); // keeps the selected name
         QCOMPARE(files.FileName(), QStringLiteral("b.JPG"));
         QCOMPARE(clicks.count(), 1);
+    }
+
+    // The file list tells of changes on disk in its directory, a burst of them merged into a few
+    // notices, and follows a new path (the old directory is no longer watched).
+    void fileListFollowsTheDisk() {
+        const QString dir = m_box.makeDir(QStringLiteral("watched"));
+        const QString other = m_box.makeDir(QStringLiteral("other"));
+        FileListBox files;
+        files.setPath(dir);
+        QSignalSpy notices(&files, &FileListBox::ChangedOnDisk);
+
+        m_box.writeFile(QStringLiteral("watched/new.jpg"), "x");
+        QVERIFY(notices.wait());
+        files.Refresh();
+        QCOMPARE(files.List(0), QStringLiteral("new.jpg"));
+
+        // A copy of a thousand files.
+        notices.clear();
+        for (int i = 0; i < 1000; ++i)
+            m_box.writeFile(QStringLiteral("watched/copy%1.jpg").arg(i), "x");
+        QVERIFY(notices.wait());
+        while (notices.wait(3 * DirectoryWatch::kMergePause)) {
+        }
+        QVERIFY2(notices.count() < 50, qPrintable(QString::number(notices.count())));
+
+        files.setPath(other);
+        notices.clear();
+        m_box.writeFile(QStringLiteral("watched/unwatched.jpg"), "x");
+        QVERIFY(!notices.wait(3 * DirectoryWatch::kMergePause));
+        m_box.writeFile(QStringLiteral("other/watched.jpg"), "x");
+        QVERIFY(notices.wait());
     }
 
     void dirListEntries() {

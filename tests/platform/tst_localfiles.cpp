@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,6 +326,61 @@ private Q_SLOTS:
         QStringList left = tree.snapshot().keys();
         QCOMPARE(left, (QStringList{"dir", "dir/x.jpg", "empty", "link_dir", "ro.jpg"}));
         QCOMPARE(errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("")); }), 75);
+    }
+
+    // The user's deletes go to the desktop's trash (the sandbox's home trash here), each with its
+    // trash info, under the rules of a delete.
+    void discardMovesToTheTrash() {
+        Tree tree;
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+        QVERIFY(LocalFiles::hasTrash(tree.path("")));
+        QVERIFY(LocalFiles::permanentDeletionNote(tree.path("")).isEmpty());
+
+        LocalFiles::discardFile(tree.path("b.jpg"));
+        QVERIFY(!QFileInfo::exists(tree.path("b.jpg")));
+        const QStringList trashed = QDir(trash + QStringLiteral("/files")).entryList(QDir::Files);
+        QCOMPARE(trashed.size(), 1);
+        QVERIFY(trashed.first().startsWith(QStringLiteral("b.jpg")));
+        QFile kept(trash + QStringLiteral("/files/") + trashed.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("B"));
+        QFile info(trash + QStringLiteral("/info/") + trashed.first() + QStringLiteral(".trashinfo"));
+        QVERIFY(info.open(QIODevice::ReadOnly));
+        const QByteArray facts = info.readAll();
+        QVERIFY2(facts.contains("Path=" + QUrl::toPercentEncoding(tree.path("b.jpg"), "/")),
+                 facts.constData());
+        QVERIFY(facts.contains("DeletionDate="));
+
+        const auto before = tree.snapshot();
+        QCOMPARE(errorNumberOf([&] { LocalFiles::discardFile(tree.path("ro.jpg")); }), 70);
+        QCOMPARE(errorNumberOf([&] { LocalFiles::discardFile(tree.path("empty")); }), 53);
+        QCOMPARE(tree.snapshot(), before);
+        LocalFiles::discardFile(tree.path("link_dir")); // the link goes, never what it points at
+        QVERIFY(!QFileInfo(tree.path("link_dir")).isSymLink());
+        QVERIFY(QFileInfo(tree.path("dir/x.jpg")).isFile());
+
+        // Emptying a directory: its files go to the trash, read-only ones stay, links that lead
+        // nowhere (also one whose file just went) are only deleted.
+        QCOMPARE(LocalFiles::discardFilesIn(tree.path("")), 1);
+        QCOMPARE(tree.snapshot().keys(), (QStringList{"dir", "dir/x.jpg", "empty", "ro.jpg"}));
+        QCOMPARE(QDir(trash + QStringLiteral("/info")).entryList(QDir::Files).size(), 4);
+    }
+
+    // Where no trash can take the entries, the question says so and the delete is permanent.
+    void withoutTrashTheDeletionIsPermanent() {
+        Tree tree;
+        const QByteArray desktopData = qgetenv("XDG_DATA_HOME");
+        // A file where the desktop's data directory should be: no home trash can be made there.
+        tree.write("not-a-directory", "x");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(tree.path("not-a-directory")));
+        const bool trash = LocalFiles::hasTrash(tree.path(""));
+        const QString note = LocalFiles::permanentDeletionNote(tree.path(""));
+        LocalFiles::discardFile(tree.path("a.jpg"));
+        qputenv("XDG_DATA_HOME", desktopData);
+        QVERIFY(!trash);
+        QCOMPARE(note, QStringLiteral("There is no trash on this volume: the deletion is permanent."));
+        QVERIFY(!QFileInfo::exists(tree.path("a.jpg")));
+        QCOMPARE(tree.read(QStringLiteral("hard_a")), QByteArray("A"));
     }
 
     void sameFileAndDirectory_data() {

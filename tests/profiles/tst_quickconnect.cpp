@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -374,7 +375,9 @@ private Q_SLOTS:
         QCOMPARE(box->password(), QStringLiteral("aB3 "));
         QCOMPARE(box->text(), QStringLiteral("****"));
 
-        // Keys that would edit the stars instead of the password change nothing.
+        // Keys that would edit the stars instead of the password change nothing; an empty
+        // clipboard pastes nothing.
+        QGuiApplication::clipboard()->clear();
         QTest::keyClick(box, Qt::Key_Left);
         QTest::keyClick(box, Qt::Key_Delete);
         QTest::keyClick(box, Qt::Key_Home);
@@ -382,6 +385,22 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(box->password(), QStringLiteral("aB3 "));
         QCOMPARE(box->text(), QStringLiteral("****"));
+
+        // A password manager's paste (Ctrl+V or Shift+Insert) appends, without its line break;
+        // the box still shows stars and nothing copies the password out.
+        QGuiApplication::clipboard()->setText(QStringLiteral("p@ss\n"));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(box->password(), QStringLiteral("aB3 p@ssp@ss"));
+        QCOMPARE(box->text(), QStringLiteral("************"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("other"));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("other"));
+        QCOMPARE(box->password(), QStringLiteral("aB3 p@ssp@ss"));
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
 
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(box, Qt::Key_Backspace);

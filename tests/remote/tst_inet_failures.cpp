@@ -100,17 +100,25 @@ void InetFailuresTest::stillExecuting() {
 void InetFailuresTest::cannotConnect_data() {
     QTest::addColumn<int>("kind"); // -1: no server at all
     QTest::addColumn<QString>("fault");
-    QTest::newRow("server down") << -1 << "down";
-    QTest::newRow("server never answers") << -1 << "silent";
-    QTest::newRow("address not valid") << -1 << "address";
-    QTest::newRow("wrong password, pyftpdlib") << int(FtpServer::Kind::Pyftpdlib) << "password";
-    QTest::newRow("wrong password, vsftpd") << int(FtpServer::Kind::Vsftpd) << "password";
-    QTest::newRow("unknown user, pyftpdlib") << int(FtpServer::Kind::Pyftpdlib) << "user";
+    QTest::addColumn<QString>("cause"); // how ConnectCause() begins
+    const QString login = QStringLiteral("The server refused the login: 530 ");
+    QTest::newRow("server down") << -1 << "down"
+                                 << "The connection was refused or the server could not be reached: ";
+    QTest::newRow("server never answers") << -1 << "silent"
+                                          << "The server did not answer in time: ";
+    QTest::newRow("address not valid") << -1 << "address"
+                                       << "The server address is not valid.";
+    QTest::newRow("host name not found") << -1 << "unknown"
+                                         << "The host name was not found: ";
+    QTest::newRow("wrong password, pyftpdlib") << int(FtpServer::Kind::Pyftpdlib) << "password" << login;
+    QTest::newRow("wrong password, vsftpd") << int(FtpServer::Kind::Vsftpd) << "password" << login;
+    QTest::newRow("unknown user, pyftpdlib") << int(FtpServer::Kind::Pyftpdlib) << "user" << login;
 }
 
 void InetFailuresTest::cannotConnect() {
     QFETCH(int, kind);
     QFETCH(QString, fault);
+    QFETCH(QString, cause);
     const QString secret = QStringLiteral("Wr0ng-Secret");
 
     Inet inet;
@@ -136,6 +144,9 @@ void InetFailuresTest::cannotConnect() {
     } else if (fault == QLatin1String("silent")) {
         inet.setRemoteHost(QStringLiteral("127.0.0.1:%1").arg(silent.port()));
         inet.setRequestTimeout(1);
+    } else if (fault == QLatin1String("unknown")) {
+        // The reserved top-level name never resolves.
+        inet.setRemoteHost(QStringLiteral("no-such-host.invalid"));
     } else {
         inet.setRemoteHost(QStringLiteral("127.0.0.1:notaport"));
     }
@@ -152,6 +163,9 @@ void InetFailuresTest::cannotConnect() {
     QVERIFY(!inet.ResponseInfo().contains(secret));
     if (fault == QLatin1String("password") || fault == QLatin1String("user"))
         QCOMPARE(inet.ResponseCode(), 530);
+    QVERIFY2(inet.ConnectCause().startsWith(cause), qPrintable(inet.ConnectCause()));
+    QVERIFY(!inet.ConnectCause().contains(QLatin1Char('\n')));
+    QVERIFY(!inet.ConnectCause().contains(secret));
 
     if (server) {
         // Put right, the same control connects.
@@ -159,6 +173,7 @@ void InetFailuresTest::cannotConnect() {
         runner.clearStates();
         runner.list();
         QCOMPARE(runner.states().last(), 12);
+        QVERIFY(inet.ConnectCause().isEmpty());
     }
 }
 

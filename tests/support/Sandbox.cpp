@@ -8,7 +8,10 @@ namespace {
 const char* const kVariables[] = {"CORVALA_CONFIG_DIR", "CORVALA_DATA_DIR", "CORVALA_TEMP_DIR"};
 }
 
-Sandbox::Sandbox() {
+Sandbox::Sandbox() : m_home(qgetenv("HOME")), m_desktopData(qgetenv("XDG_DATA_HOME")) {
+    qputenv("HOME", m_dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", desktopDataDir().toLocal8Bit());
+    QDir().mkpath(desktopDataDir());
     qputenv("CORVALA_CONFIG_DIR", configDir().toLocal8Bit());
     qputenv("CORVALA_DATA_DIR", dataDir().toLocal8Bit());
     qputenv("CORVALA_TEMP_DIR", tempDir().toLocal8Bit());
@@ -18,6 +21,11 @@ Sandbox::Sandbox() {
 Sandbox::~Sandbox() {
     for (const char* name : kVariables)
         qunsetenv(name);
+    const auto restore = [](const char* name, const QByteArray& value) {
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    };
+    restore("HOME", m_home);
+    restore("XDG_DATA_HOME", m_desktopData);
 }
 
 QString Sandbox::configDir() const {
@@ -30,6 +38,10 @@ QString Sandbox::dataDir() const {
 
 QString Sandbox::tempDir() const {
     return m_dir.filePath(QStringLiteral("tmp"));
+}
+
+QString Sandbox::desktopDataDir() const {
+    return m_dir.filePath(QStringLiteral("home/.local/share"));
 }
 
 QString Sandbox::makeDir(const QString& name) const {

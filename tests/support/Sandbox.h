@@ -6,7 +6,9 @@
 #include "ScriptedDialogs.h"
 
 // Points the settings, data, temporary and resource directories at a fresh temporary directory,
-// so that a test never touches the user's files. The environment is restored on destruction.
+// so that a test never touches the user's files. The home and the desktop's data directory (where
+// the trash lies) point there too, and are put back on destruction. The environment is restored on
+// destruction.
 class Sandbox {
 public:
     Sandbox();
@@ -18,6 +20,8 @@ public:
     QString configDir() const;
     QString dataDir() const;
     QString tempDir() const;
+    // The desktop's data directory (XDG_DATA_HOME); its "Trash" is the home trash.
+    QString desktopDataDir() const;
     // A new empty directory below the sandbox.
     QString makeDir(const QString& name) const;
     // Writes a file below the sandbox (directories created) and returns its path.
@@ -25,6 +29,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QByteArray m_home;
+    QByteArray m_desktopData;
 };
 
 // The program-wide test main: a QApplication, the sandbox for the whole run, dialogs that fail the

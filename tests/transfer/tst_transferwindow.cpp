@@ -244,7 +244,8 @@ private Q_SLOTS:
             dialogs.last().text,
             "Unable to connect to remote server '" + server->host() +
                 "', make sure your user name and password are correct. If you are sure they are correct the "
-                "server may be experiencing dificulties at this time. You might want to keep trying.");
+                "server may be experiencing dificulties at this time. You might want to keep trying.\n"
+                "The server refused the login: 530 Authentication failed.");
         QCOMPARE(w->findChild<QTreeWidget*>("lvRem")->topLevelItemCount(), 0);
         w->close();
     }

@@ -712,6 +712,89 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(s.shown + QStringLiteral("/linked")).isSymLink());
         QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept.bmp")));
     }
+
+    // The keys of the viewer's lists, and their effects on disk and in the lists.
+    void listKeys_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("files: Enter views the file")
+            << "FilList" << int(Qt::Key_Return) << QStringList{} << QStringList{} << "a.bmp shown";
+        QTest::newRow("files: Delete asks, then moves to the trash")
+            << "FilList" << int(Qt::Key_Delete) << QStringList{"yes"} << QStringList{"Sure to delete a.bmp\n"}
+            << "a.bmp trashed";
+        QTest::newRow("files: Backspace goes up")
+            << "FilList" << int(Qt::Key_Backspace) << QStringList{} << QStringList{} << "up";
+        QTest::newRow("files: F5 reads the directory at once")
+            << "FilList" << int(Qt::Key_F5) << QStringList{} << QStringList{} << "new.bmp listed";
+        QTest::newRow("directories: Backspace goes up")
+            << "DirList" << int(Qt::Key_Backspace) << QStringList{} << QStringList{} << "up";
+        QTest::newRow("directories: Delete asks for the highlighted one")
+            << "DirList" << int(Qt::Key_Delete) << QStringList{"yes"}
+            << QStringList{"Sure to delete %1/shown/sub\nand all its contents?"} << "sub gone";
+    }
+    void listKeys() {
+        QFETCH(QString, list);
+        QFETCH(int, key);
+        QFETCH(QStringList, script);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, effect);
+        ScriptedDialogs dialogs;
+        Scene s;
+        s.play(dialogs, script);
+        s.select(QStringLiteral("a.bmp"));
+        if (effect == QLatin1String("sub gone"))
+            s.viewer->DirList->setListIndex(0);
+        if (effect == QLatin1String("new.bmp listed"))
+            ImageFiles::write(s.shown + QStringLiteral("/new.bmp"), bitmap(Qt::green));
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files");
+        const qsizetype trashedBefore = QDir(trash).entryList(QDir::Files).size();
+        QWidget* target = list == QLatin1String("FilList") ? static_cast<QWidget*>(s.viewer->FilList)
+                                                           : static_cast<QWidget*>(s.viewer->DirList);
+        target->setFocus();
+
+        QTest::keyClick(target, Qt::Key(key));
+
+        QCOMPARE(messagesAnd(dialogs), s.rooted(messages));
+        if (effect == QLatin1String("a.bmp shown")) {
+            QCOMPARE(s.viewer->state.CurPicFile, s.shown + QStringLiteral("/a.bmp"));
+        } else if (effect == QLatin1String("a.bmp trashed")) {
+            QVERIFY(!QFileInfo::exists(s.shown + QStringLiteral("/a.bmp")));
+            QCOMPARE(QDir(trash).entryList(QDir::Files).size(), trashedBefore + 1);
+            QCOMPARE(s.listed(), QStringList{"my.pic.bmp"});
+        } else if (effect == QLatin1String("up")) {
+            QCOMPARE(s.viewer->DirList->Path(), QFileInfo(s.shown).absolutePath());
+            QCOMPARE(s.viewer->FilList->Path(), QFileInfo(s.shown).absolutePath());
+        } else if (effect == QLatin1String("new.bmp listed")) {
+            QVERIFY(s.listed().contains(QStringLiteral("new.bmp")));
+        } else if (effect == QLatin1String("sub gone")) {
+            QVERIFY(!QFileInfo::exists(s.shown + QStringLiteral("/sub")));
+        }
+    }
+
+    // The lists follow the disk: a file made by another program shows, with the count.
+    void listsFollowTheDisk() {
+        ScriptedDialogs dialogs;
+        Scene s;
+        ImageFiles::write(s.shown + QStringLiteral("/made elsewhere.bmp"), bitmap(Qt::green));
+        QTRY_VERIFY(s.listed().contains(QStringLiteral("made elsewhere.bmp")));
+        QTRY_COMPARE(s.viewer->lblFilesCount->text(), QStringLiteral("Files in dir: 3"));
+        QDir(s.shown).mkdir(QStringLiteral("new folder"));
+        QTRY_COMPARE(s.subDirectories(), (QStringList{"new folder", "sub"}));
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
+    // Escape does what "Exit" does: the window unloads.
+    void escapeExits() {
+        ScriptedDialogs dialogs;
+        Scene s;
+        QSignalSpy unloaded(s.viewer.get(), &frmPicViewer::unloaded);
+        QTest::keyClick(s.viewer->FilList, Qt::Key_Escape);
+        QCOMPARE(unloaded.count(), 1);
+        QVERIFY(!s.viewer->isVisible());
+    }
 };
 
 CORVALA_TEST_MAIN(TestViewerOps)

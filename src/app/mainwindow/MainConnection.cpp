@@ -64,7 +64,7 @@ void frmMain::DoHeaderGrab(QString& remHost, QString& logId, QString& pass, QStr
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         setCursor(Qt::ArrowCursor);
-        ConnectReport::report(error, remHost);
+        ConnectReport::report(error, remHost, *m_inet);
     }
 }
 

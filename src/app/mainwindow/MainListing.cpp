@@ -97,3 +97,17 @@ void frmMain::DoChangeDirUP() {
             reportListError(error, QStringLiteral("DoChangeDirUP"), OptionValues::supportEmail());
     }
 }
+
+void frmMain::refreshList() {
+    if (m_inet->RemoteHost().isEmpty())
+        return;
+    try {
+        InetOperation operation(*m_inet);
+        listDirectory(operation, txtDir->text());
+    } catch (const OperationCancelled&) {
+    } catch (...) {
+        const AppError error = toAppError(std::current_exception());
+        if (error.number() != kSkipped)
+            reportListError(error, QStringLiteral("DoLV"), OptionValues::supportEmail());
+    }
+}

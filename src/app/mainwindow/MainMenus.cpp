@@ -10,13 +10,17 @@
 #include "platform/Settings.h"
 #include "profiles/ProfileWindows.h"
 #include "remote/Inet.h"
+#include "remote/RemotePath.h"
 #include "transfer/frmTransfer.h"
 #include "viewer/PicViewerLauncher.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -32,46 +36,49 @@ QAction* item(QMenu* menu, const char* name, const QString& caption) {
 void frmMain::createMenus() {
     QMenuBar* bar = menuBar();
 
-    mnuFile = bar->addMenu(QStringLiteral("File"));
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuNC = item(mnuFile, "mnuNC", QStringLiteral("New Connect"));
-    mnuDefault = item(mnuFile, "mnuDefault", QStringLiteral("Default Connect"));
+    mnuNC = item(mnuFile, "mnuNC", QStringLiteral("&New Connect"));
+    mnuDefault = item(mnuFile, "mnuDefault", QStringLiteral("&Default Connect"));
     mnuFile->addSeparator();
     mnuexit = item(mnuFile, "mnuexit", QStringLiteral("E&xit"));
 
-    mnuTools = bar->addMenu(QStringLiteral("Tools"));
+    mnuTools = bar->addMenu(QStringLiteral("&Tools"));
     mnuTools->setObjectName(QStringLiteral("mnuTools"));
-    mnuQuickConnect = item(mnuTools, "mnuQuickConnect", QStringLiteral("Quick Connect / Add Profiles"));
+    mnuQuickConnect = item(mnuTools, "mnuQuickConnect", QStringLiteral("&Quick Connect / Add Profiles"));
     mnuTools->addSeparator();
-    mnuCatalog = mnuTools->addMenu(QStringLiteral("Catalog All Photos"));
+    mnuCatalog = mnuTools->addMenu(QStringLiteral("&Catalog All Photos"));
     mnuCatalog->setObjectName(QStringLiteral("mnuCatalog"));
-    mnuCatalogPhotos = item(mnuCatalog, "mnuCatalogPhotos", QStringLiteral("Catalog This Server"));
-    mnuPromptCatalogRun = item(mnuCatalog, "mnuPromptCatalogRun", QStringLiteral("Prompt For Confirmation"));
-    mnuShowReportDef = item(mnuCatalog, "mnuShowReportDef", QStringLiteral("Always Show Report"));
+    mnuCatalogPhotos = item(mnuCatalog, "mnuCatalogPhotos", QStringLiteral("Catalog &This Server"));
+    mnuPromptCatalogRun = item(mnuCatalog, "mnuPromptCatalogRun", QStringLiteral("&Prompt For Confirmation"));
+    mnuShowReportDef = item(mnuCatalog, "mnuShowReportDef", QStringLiteral("&Always Show Report"));
     mnuPromptCatalogRun->setCheckable(true);
     mnuShowReportDef->setCheckable(true);
-    mnuSearchDatabase = item(mnuTools, "mnuSearchDatabase", QStringLiteral("Search Database For Photo"));
-    mnuEnterFTP = item(mnuTools, "mnuEnterFTP", QStringLiteral("Enter FTP Mode"));
+    mnuSearchDatabase = item(mnuTools, "mnuSearchDatabase", QStringLiteral("&Search Database For Photo"));
+    mnuEnterFTP = item(mnuTools, "mnuEnterFTP", QStringLiteral("&Enter FTP Mode"));
     mnuTools->addSeparator();
-    mnuViewLocPhoto = item(mnuTools, "mnuViewLocPhoto", QStringLiteral("View Local Photos"));
-    mnuManageLocPhto = item(mnuTools, "mnuManageLocPhto", QStringLiteral("Manage Local Photos"));
+    mnuViewLocPhoto = item(mnuTools, "mnuViewLocPhoto", QStringLiteral("&View Local Photos"));
+    mnuManageLocPhto = item(mnuTools, "mnuManageLocPhto", QStringLiteral("&Manage Local Photos"));
     mnuTools->addSeparator();
-    mnuManageProf = item(mnuTools, "mnuManageProf", QStringLiteral("Manage Server Profiles"));
+    mnuManageProf = item(mnuTools, "mnuManageProf", QStringLiteral("Manage Server &Profiles"));
 
-    mnuoptions = bar->addMenu(QStringLiteral("Options"));
+    mnuoptions = bar->addMenu(QStringLiteral("&Options"));
     mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
-    mnuViewLocalPhotos = item(mnuoptions, "mnuViewLocalPhotos", QStringLiteral("View Local Photos"));
-    mnuManageLocFiles = item(mnuoptions, "mnuManageLocFiles", QStringLiteral("Manage Local Files"));
+    mnuViewLocalPhotos = item(mnuoptions, "mnuViewLocalPhotos", QStringLiteral("&View Local Photos"));
+    mnuManageLocFiles = item(mnuoptions, "mnuManageLocFiles", QStringLiteral("&Manage Local Files"));
     mnuoptions->addSeparator();
-    mnuOpt = item(mnuoptions, "mnuOpt", QStringLiteral("Options"));
+    mnuOpt = item(mnuoptions, "mnuOpt", QStringLiteral("&Options"));
 
-    mnuhelpd = bar->addMenu(QStringLiteral("Help"));
+    mnuhelpd = bar->addMenu(QStringLiteral("&Help"));
     mnuhelpd->setObjectName(QStringLiteral("mnuhelpd"));
-    mnuhelp = item(mnuhelpd, "mnuhelp", QStringLiteral("Help"));
-    mnuHomePage = item(mnuhelpd, "mnuHomePage", QStringLiteral("Pembrook Homepage"));
-    mnuContact = item(mnuhelpd, "mnuContact", QStringLiteral("Contact Info for help"));
+    mnuhelp = item(mnuhelpd, "mnuhelp", QStringLiteral("&Help"));
+    mnuHomePage = item(mnuhelpd, "mnuHomePage", QStringLiteral("Pembrook Home&page"));
+    mnuContact = item(mnuhelpd, "mnuContact", QStringLiteral("&Contact Info for help"));
     mnuhelpd->addSeparator();
-    mnuAbout = item(mnuhelpd, "mnuAbout", QStringLiteral("About Corvala"));
+    mnuAbout = item(mnuhelpd, "mnuAbout", QStringLiteral("&About Corvala"));
+    // The desktop's keys; each item shows its own.
+    mnuexit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuhelp->setShortcut(QKeySequence(Qt::Key_F1));
 
     connect(mnuDefault, &QAction::triggered, this, &frmMain::CheckForDefaultConnect);
     connect(mnuexit, &QAction::triggered, this, &frmMain::runClosingSteps);
@@ -215,5 +222,16 @@ void frmMain::EnterFtpMode() {
 }
 
 frmTransfer* frmMain::makeTransferWindow() {
-    return new frmTransfer(*this);
+    auto* window = new frmTransfer(*this);
+    // Back from the transfer window, the list shows what it changed in the listed directory. The
+    // listing runs once the window has closed.
+    connect(window, &frmTransfer::serverChanged, this,
+            [this](const QString& host, const QStringList& changed) {
+                const QString session = m_inet->currentDirectory();
+                const QString shown =
+                    RemotePath::resolve(session.isEmpty() ? QStringLiteral("/") : session, txtDir->text());
+                if (host == m_inet->RemoteHost() && changed.contains(shown))
+                    QTimer::singleShot(0, this, &frmMain::refreshList);
+            });
+    return window;
 }

@@ -13,9 +13,11 @@
 #include "platform/TempDirectory.h"
 #include "platform/Twips.h"
 #include "platform/Wait.h"
+#include "platform/WindowKeys.h"
 #include "remote/Inet.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -82,6 +84,22 @@ void frmMain::connectControls() {
     connect(cmdChangeView, &QPushButton::clicked, this, &frmMain::cmdChangeViewClick);
     connect(cmdFiller, &QPushButton::clicked, this, &frmMain::cmdFillerClick);
     LV->viewport()->installEventFilter(this);
+
+    WindowKeys::onListKeys(LV, {.open =
+                                    [this] {
+                                        if (QTreeWidgetItem* item = LV->currentItem())
+                                            openEntry(item->text(0));
+                                    },
+                                .up = [this] { DoChangeDirUP(); },
+                                .remove = [this] { DoDeleteFile(); },
+                                .refresh = [this] { refreshList(); }});
+    WindowKeys::onCopy(pic1, [this] { copyPhoto(); });
+}
+
+void frmMain::copyPhoto() {
+    if (!pic->isVisible() || pic->pixmap().isNull())
+        return;
+    QGuiApplication::clipboard()->setPixmap(pic->pixmap());
 }
 
 frmMain::~frmMain() {

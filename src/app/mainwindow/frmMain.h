@@ -65,6 +65,11 @@ public:
     // Remote browsing.
     void DoLV(QString& text);
     void DoChangeDirUP();
+    // Lists the shown remote directory again (F5, and the return from the transfer window after it
+    // changed that directory); nothing while no server was connected.
+    void refreshList();
+    // Copies the shown photo to the clipboard.
+    void copyPhoto();
     void DoDeleteFile();
     void DoShowBrowser();
     // A double-click on a list entry: a directory is entered, a photo or text file is shown.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "remote/CurlHandles.h"
+
+#include <QString>
+
+struct FtpExchange;
+
+// Why a connect or a login failed, in one line for the user: the failure's kind in plain words, then
+// what the server or the network said. The server's words are its own and untrusted: they are
+// shown as one line of bounded length, control characters removed.
+namespace FailureCause {
+
+// `code` is libcurl's result; `failedReply` the server's reply that refused (null when none);
+// `detail` libcurl's own description of the failure.
+QString describe(CURLcode code, const FtpExchange* failedReply, const QString& detail);
+
+// A server's reply as one line for a message: code and text, control characters made spaces, cut
+// to a readable length.
+QString replyLine(int code, const QString& text);
+
+} // namespace FailureCause
