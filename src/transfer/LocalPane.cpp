@@ -10,6 +10,7 @@
 #include "platform/LocalPath.h"
 #include "transfer/LocalFileFacts.h"
 
+#include <QDir>
 #include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
@@ -37,7 +38,7 @@ LocalPane::LocalPane(QTreeWidget* lvLoc, DriveListBox* dr, DirListBox* dir1, Fil
 }
 
 void LocalPane::start() {
-    m_drives->setDrive(QStringLiteral("/"));
+    m_drives->setDrive(QDir::currentPath());
     guarded(moduleName(), QStringLiteral("Form_Load"), [this] {
         m_dirs->setPath(m_drives->currentDirectory());
         m_files->setPath(m_dirs->Path());

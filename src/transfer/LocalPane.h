@@ -24,8 +24,8 @@ public:
     LocalPane(QTreeWidget* lvLoc, DriveListBox* dr, DirListBox* dir1, FileListBox* file1, Columns columns,
               QObject* parent = nullptr);
 
-    // The start of a window: the drive list on the root volume, which opens its current directory,
-    // then DoFIllLV.
+    // The start of a window: the drive list on the volume of the working directory (the first drive's
+    // stand-in, whatever volume that is), which opens the working directory, then DoFIllLV.
     void start();
 
     // Reads both lists again, fills the list and sets the window caption to "Local path = " and the

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 namespace {
 // A window with the local side's widgets, named as the transfer window names them.
@@ -162,15 +164,32 @@ private Q_SLOTS:
         QCOMPARE(side.window.windowTitle(), QStringLiteral("Local path = /"));
     }
 
-    // A window starts on the root volume's current directory: the working directory.
+    // A window starts in the working directory, also when that lies on another volume than the root
+    // (a separate /home): the drive list then shows that volume.
+    void startOpensTheWorkingDirectory_data() {
+        QTest::addColumn<QString>("base"); // where the working directory is made; empty: as the test runs
+        QTest::newRow("on the root volume") << QString();
+        QTest::newRow("on another volume") << QStringLiteral("/dev/shm");
+    }
     void startOpensTheWorkingDirectory() {
-        if (Volumes::rootOf(QDir::currentPath()) != QLatin1String("/"))
+        QFETCH(QString, base);
+        const QString before = QDir::currentPath();
+        std::optional<QTemporaryDir> other;
+        if (!base.isEmpty()) {
+            other.emplace(base + QStringLiteral("/corvala-test-XXXXXX"));
+            if (!other->isValid() || Volumes::rootOf(other->path()) == Volumes::rootOf(QStringLiteral("/")))
+                QSKIP("no second volume to work in");
+            QVERIFY(QDir::setCurrent(other->path()));
+        } else if (Volumes::rootOf(QDir::currentPath()) != QLatin1String("/")) {
             QSKIP("the working directory is on another volume");
+        }
+        const QString cwd = QDir::currentPath();
         LocalSide side;
         side.pane->start();
-        QCOMPARE(side.dr->Drive(), QStringLiteral("/"));
-        QCOMPARE(side.dir1->Path(), QDir::currentPath());
-        QCOMPARE(side.window.windowTitle(), QStringLiteral("Local path = ") + QDir::currentPath());
+        QDir::setCurrent(before);
+        QCOMPARE(side.dr->Drive(), Volumes::rootOf(cwd));
+        QCOMPARE(side.dir1->Path(), cwd);
+        QCOMPARE(side.window.windowTitle(), QStringLiteral("Local path = ") + cwd);
     }
 };
 
