@@ -89,11 +89,10 @@ std::optional<mode_t> requireReplaceable(const QString& path) {
         struct stat target {};
         if (statOf(path, target) && S_ISDIR(target.st_mode))
             throw AppError(ErrorNumber::PathFileAccess);
-        return std::nullopt;
-    }
-    if (readOnly(st, path))
+    } else if (readOnly(st, path)) {
         throw AppError(ErrorNumber::PermissionDenied);
-    return st.st_mode & 07777;
+    }
+    return StagedFile::keptMode(path);
 }
 
 void refuseOntoItself(const QString& from, const QString& to) {
@@ -112,7 +111,8 @@ void place(StagedFile& output, std::optional<mode_t> mode) {
 
 void open(StagedFile& output) {
     if (!output.open())
-        throw output.error() == EEXIST ? AppError(ErrorNumber::PathFileAccess) : systemError(output.error());
+        throw output.error() == EEXIST || output.error() == EISDIR ? AppError(ErrorNumber::PathFileAccess)
+                                                                   : systemError(output.error());
 }
 
 void copyBytes(int from, StagedFile& to) {

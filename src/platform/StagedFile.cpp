@@ -28,7 +28,19 @@ QString StagedFile::errorString() const {
     return QString::fromLocal8Bit(std::strerror(m_error));
 }
 
+std::optional<mode_t> StagedFile::keptMode(const QString& destination) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(destination).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return st.st_mode & 07777;
+}
+
 bool StagedFile::open() {
+    struct stat there {};
+    if (::stat(m_destination.constData(), &there) == 0 && S_ISDIR(there.st_mode)) {
+        errno = EISDIR;
+        return fail();
+    }
     // A short name, whatever the length of the destination's own.
     const QByteArray stem = QFile::encodeName(QFileInfo(QFile::decodeName(m_destination)).absolutePath() +
                                               QStringLiteral("/.corvala-"));

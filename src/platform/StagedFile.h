@@ -15,6 +15,13 @@ public:
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
 
+    // What a replacement keeps of what stands at `destination`: the permissions of a regular file.
+    // A link is replaced itself, never written through, so nothing of its target is kept; nothing
+    // is kept when nothing stands there either.
+    static std::optional<mode_t> keptMode(const QString& destination);
+
+    // Fails with EISDIR when a directory, or a link to one, stands at the destination: a file never
+    // takes its place.
     bool open();
     int fd() const { return m_fd; }
     bool write(const char* data, qint64 size);

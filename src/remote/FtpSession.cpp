@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -573,12 +572,10 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
     if (auto refused = refusedPath({remote}))
         return *refused;
     return withRetry([&] {
-        // Written beside the local file and moved into place only when the whole file arrived.
-        // A link is followed: the file it names is the one replaced, as when writing through it.
-        const QFileInfo target(localFile);
-        const QString destination =
-            target.isSymLink() && target.exists() ? target.canonicalFilePath() : localFile;
-        StagedFile staging(destination);
+        // Written beside the local file and moved into place only when the whole file arrived. A
+        // link there is replaced itself, as the local file commands replace one: writing through it
+        // would change a file outside the chosen directory.
+        StagedFile staging(localFile);
         if (!staging.open())
             return localFailure(CURLE_WRITE_ERROR,
                                 QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
@@ -603,11 +600,7 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
             (qint64(received) != request.reportedDone || request.announcedSize != qint64(received)))
             m_progress(qint64(received), qint64(received));
         // A replaced file keeps its permissions.
-        struct stat existing {};
-        const bool replaces =
-            ::stat(QFile::encodeName(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-        if (outcome.ok &&
-            !staging.commit(replaces ? std::optional<mode_t>(existing.st_mode & 07777) : std::nullopt, false))
+        if (outcome.ok && !staging.commit(StagedFile::keptMode(localFile), false))
             return localFailure(CURLE_WRITE_ERROR,
                                 QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
         return outcome;

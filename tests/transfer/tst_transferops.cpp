@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -192,6 +193,28 @@ private Q_SLOTS:
         QCOMPARE(readLocal(local + "/big.jpg"), "mine too");
         QTRY_COMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 2);
         QVERIFY(!w->findChild<QWidget*>("picXfer")->isVisible());
+        w->close();
+    }
+
+    // A link in the chosen directory is replaced itself: the file it leads to, outside the
+    // directory, keeps its bytes.
+    void downloadReplacesALinkNotItsTarget() {
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+        server->writeFile("big.jpg", "server big");
+        const QString elsewhere = freshDir();
+        writeLocal(elsewhere + "/big.jpg", "elsewhere");
+        const QString local = freshDir();
+        QVERIFY(QFile::link(elsewhere + "/big.jpg", local + "/big.jpg"));
+        MainStandIn main(*server);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        dialogs.answerApplyAll(true);
+        selectEntries(lvRem(w), {"big.jpg"});
+        trigger(w, "mnuLVRemDownload");
+        QCOMPARE(dialogs.last().text, QDir(local).absoluteFilePath("big.jpg") + " exists, overwrite?");
+        QCOMPARE(readLocal(elsewhere + "/big.jpg"), "elsewhere");
+        QVERIFY(!QFileInfo(local + "/big.jpg").isSymLink());
+        QCOMPARE(readLocal(local + "/big.jpg"), "server big");
         w->close();
     }
 
