@@ -6,6 +6,7 @@
 #include "remote/RemotePath.h"
 
 #include <QObject>
+#include <QScopeGuard>
 
 namespace {
 constexpr int kErrorState = 11;
@@ -33,14 +34,14 @@ CatalogListing InetCatalogLister::list(const QString& directory) {
             if (state == kErrorState)
                 failed = true;
         });
-    CatalogListing listing;
-    try {
-        listing.text = m_operation.list(directory);
-    } catch (...) {
+    // The walk names a directory it could not list in the run's report: no box for each.
+    inet.setErrorsReportedByOperation(true);
+    const auto restore = qScopeGuard([&] {
         QObject::disconnect(watch);
-        throw;
-    }
-    QObject::disconnect(watch);
+        inet.setErrorsReportedByOperation(false);
+    });
+    CatalogListing listing;
+    listing.text = m_operation.list(directory);
     if (failed)
         throw AppError(35756, QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo()));
 

@@ -38,7 +38,7 @@ void report(const AppError& error, const QString& host, const Inet& inet) {
 
 void reportTransmissionError(const Inet& inet) {
     constexpr int kNotReported = 87;
-    if (inet.ResponseCode() != kNotReported)
+    if (inet.ResponseCode() != kNotReported && !inet.errorsReportedByOperation())
         msgBox(QStringLiteral("Error code ") + QString::number(inet.ResponseCode()) +
                QStringLiteral(" with description ") + inet.ResponseInfo());
 }

@@ -17,7 +17,8 @@ void fillFromDefaultServer(QString& host, QString& login, QString& pass);
 void report(const AppError& error, const QString& host, const Inet& inet);
 
 // The box of the control's state 11 (a transmission error): "Error code … with description …",
-// except for code 87, which the control uses for an error it does not report.
+// except for code 87, which the control uses for an error it does not report, and while the running
+// operation reports the control's errors itself.
 void reportTransmissionError(const Inet& inet);
 
 } // namespace ConnectReport

@@ -76,6 +76,12 @@ public:
     // The directory that relative paths are taken from: the login directory at first, moved by CDUP.
     QString currentDirectory() const { return m_currentDirectory; }
 
+    // While set, a failed command's error (state 11) is the running operation's to report, and the
+    // windows that watch the control show no box of their own for it: a catalogue run names each
+    // directory it could not list in its report.
+    bool errorsReportedByOperation() const { return m_errorsReportedByOperation; }
+    void setErrorsReportedByOperation(bool set) { m_errorsReportedByOperation = set; }
+
 Q_SIGNALS:
     void StateChanged(int state);
     // A transfer's bytes so far and the file's size (-1 when unknown), at most ten times a second;
@@ -105,6 +111,7 @@ private:
     bool m_loggedIn = false;
     bool m_connectFailed = false;
     QString m_connectCause;
+    bool m_errorsReportedByOperation = false;
     quint64 m_job = 0;
     // The job the worker runs now, for the states the session reports from inside it.
     std::shared_ptr<std::atomic<quint64>> m_workerJob = std::make_shared<std::atomic<quint64>>(0);

@@ -169,6 +169,27 @@ private Q_SLOTS:
         QVERIFY2(dialogs.prompts().isEmpty(), qPrintable(dialogs.messageTexts().join('\n')));
     }
 
+    // A directory the server refuses to list is named in the report, and no box pops up for it:
+    // the run goes on with the rest.
+    void unlistableDirectoryIsNamedInTheReportOnly() {
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.hostileCase = QStringLiteral("locked");
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        writeTree(*server);
+        server->writeFile(QStringLiteral("images/locked/inside.jpg"), "x");
+        frmMain w;
+        w.show();
+        connectTo(w, *server);
+        w.mnuCatalogPhotos->trigger();
+        QVERIFY2(dialogs.prompts().isEmpty(), qPrintable(dialogs.messageTexts().join('\n')));
+        QVERIFY2(reportText().contains(QStringLiteral("The following directories could not be listed: \n\n"
+                                                      "images/locked/ (Error #35756 550 ")),
+                 qPrintable(reportText()));
+        QCOMPARE(catalogRows().size(), TreePhotos.size());
+        QTRY_VERIFY(!busyWindow(w));
+    }
+
     // The toolbar asks first; the report question's Cancel runs, shows the report and stops asking.
     void questionsBeforeARun() {
         ScriptedDialogs dialogs;

@@ -14,6 +14,7 @@ Cases:
   421-list   MLSD and LIST are answered 421, and the connection stays open
   latin1     names are bytes, not UTF-8 (sent and taken as they are)
   short-retr RETR announces the file's whole size in its 150 reply, sends half of it, then 226
+  locked     MLSD, LIST and MLST of a directory whose name begins with "locked" are refused with 550
 """
 import argparse
 import os
@@ -78,7 +79,16 @@ def main():
                 return
             super().handle()
 
+        def ftp_MLST(self, path):
+            if args.case == "locked" and os.path.basename(path.rstrip("/")).startswith("locked"):
+                self.respond("550 Permission denied.")
+                return
+            return super().ftp_MLST(path)
+
         def ftp_MLSD(self, path):
+            if args.case == "locked" and os.path.basename(path.rstrip("/")).startswith("locked"):
+                self.respond("550 Permission denied.")
+                return
             if args.case == "flood":
                 self.push_dtp_data(Endless(), isproducer=True, cmd="MLSD")
             elif args.case == "links":
@@ -90,6 +100,9 @@ def main():
             return path
 
         def ftp_LIST(self, path):
+            if args.case == "locked" and os.path.basename(path.rstrip("/")).startswith("locked"):
+                self.respond("550 Permission denied.")
+                return
             if args.case == "421-list":
                 self.respond("421 Service closing for maintenance.")
                 return path
