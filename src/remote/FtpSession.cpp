@@ -471,7 +471,7 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
         Request request(*this);
         configure(request, url(dir, true));
         CURL* easy = request.easy.get();
-        // MLST names the directory's own unique fact, which its listing lacks: what a walk needs to
+        // MLST names the directory's own unique fact, which many listings lack: what a walk needs to
         // know the directory again when a link leads back to it.
         const QByteArray mlst = "MLST " + wirePath(dir);
         if (mlsd) {
@@ -494,7 +494,7 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
             for (const QString& line : self->text.split(QLatin1Char('\n'))) {
                 const qsizetype factsEnd = line.indexOf(QLatin1Char(' '), 1);
                 if (line.startsWith(QLatin1Char(' ')) && factsEnd > 1)
-                    ownIdentity = ListingParser::uniqueFact(QStringView(line).sliced(1, factsEnd - 1));
+                    ownIdentity = ListingParser::directoryIdentity(QStringView(line).sliced(1, factsEnd - 1));
             }
         }
         return finish(request, performed);
@@ -510,8 +510,10 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
         return links;
     *listingText = ListingParser::listingText(raw, format,
                                               [&](const QString& name) { return linkedDirs.contains(name); });
+    // The listing's own cdir line names the directory it lists; MLST may answer for a link on the
+    // way instead (its own facts), and so counts only where the listing tells nothing.
     m_listingIdentities = ListingParser::entryIdentities(raw, format);
-    if (!ownIdentity.isEmpty())
+    if (!ownIdentity.isEmpty() && !m_listingIdentities.contains(QStringLiteral(".")))
         m_listingIdentities.insert(QStringLiteral("."), ownIdentity);
     return outcome;
 }

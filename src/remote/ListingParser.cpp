@@ -178,11 +178,8 @@ std::optional<Found> find(QStringView line, ListingFormat format) {
     return parseUnix(line);
 }
 
-// Calls visit(found, line) for every entry (the line without its CR) of a raw listing. Lines are decoded one
-// at a time: one large decoded copy of a long listing would cost more than the parse. `wanted` may pass over
-// a line by its raw bytes before it is decoded.
-template <typename Wanted, typename Visit>
-void forEachEntry(const QByteArray& raw, ListingFormat format, Wanted wanted, Visit visit) {
+// Every line of a raw listing, without its line end.
+template <typename Visit> void forEachLine(const QByteArray& raw, Visit visit) {
     qsizetype start = 0;
     while (start < raw.size()) {
         qsizetype end = raw.indexOf('\n', start);
@@ -192,12 +189,38 @@ void forEachEntry(const QByteArray& raw, ListingFormat format, Wanted wanted, Vi
         start = end + 1;
         while (bytes.endsWith('\r'))
             bytes.chop(1);
+        visit(bytes);
+    }
+}
+
+// Calls visit(found, line) for every entry (the line without its CR) of a raw listing. Lines are decoded one
+// at a time: one large decoded copy of a long listing would cost more than the parse. `wanted` may pass over
+// a line by its raw bytes before it is decoded.
+template <typename Wanted, typename Visit>
+void forEachEntry(const QByteArray& raw, ListingFormat format, Wanted wanted, Visit visit) {
+    forEachLine(raw, [&](QByteArrayView bytes) {
         if (!wanted(bytes))
-            continue;
+            return;
         const QString line = QString::fromUtf8(bytes);
         if (const auto found = find(line, format))
             visit(*found, line);
+    });
+}
+
+// The value of the `type` fact of an MLSD or MLST line of facts; empty when it has none.
+QStringView typeFact(QStringView facts) {
+    qsizetype start = 0;
+    while (start < facts.size()) {
+        qsizetype end = facts.indexOf(QLatin1Char(';'), start);
+        if (end < 0)
+            end = facts.size();
+        const QStringView fact = facts.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (fact.size() >= 5 && fact[4] == QLatin1Char('=') &&
+            fact.left(4).compare(QLatin1String("type"), Qt::CaseInsensitive) == 0)
+            return fact.mid(5);
     }
+    return {};
 }
 
 bool everyLine(QByteArrayView) {
@@ -313,6 +336,24 @@ QHash<QString, QString> entryIdentities(const QByteArray& raw, ListingFormat for
         return facts.indexOf("nique=") >= 0 || facts.indexOf("NIQUE=") >= 0;
     };
     QHash<QString, QString> identities;
+    if (format == ListingFormat::Mlsd) {
+        forEachLine(raw, [&](QByteArrayView bytes) {
+            const QByteArrayView facts = bytes.first(qMax<qsizetype>(0, bytes.indexOf(' ')));
+            // Told by the bytes: decoding every line once more would cost more than the parse.
+            bool cdir = false;
+            for (qsizetype start = 0; start < facts.size() && !cdir;) {
+                qsizetype end = facts.indexOf(';', start);
+                if (end < 0)
+                    end = facts.size();
+                cdir = facts.sliced(start, end - start).compare("type=cdir", Qt::CaseInsensitive) == 0;
+                start = end + 1;
+            }
+            if (!cdir)
+                return;
+            if (const QString own = uniqueFact(QString::fromUtf8(facts)); !own.isEmpty())
+                identities.insert(QStringLiteral("."), own);
+        });
+    }
     forEachEntry(raw, format, wanted, [&](const Found& found, const QString& line) {
         if (found.type == Type::File)
             return;
@@ -329,6 +370,14 @@ QHash<QString, QString> entryIdentities(const QByteArray& raw, ListingFormat for
             identities.insert(found.name.toString(), identity);
     });
     return identities;
+}
+
+QString directoryIdentity(QStringView facts) {
+    const QStringView type = typeFact(facts);
+    if (type.compare(QLatin1String("dir"), Qt::CaseInsensitive) != 0 &&
+        type.compare(QLatin1String("cdir"), Qt::CaseInsensitive) != 0)
+        return {};
+    return uniqueFact(facts);
 }
 
 } // namespace ListingParser

@@ -52,11 +52,15 @@ QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format)
 // What tells a directory apart whatever path leads to it, for each directory or link entry that
 // gives it, by name: the MLSD `unique` fact ("unique:801e33"), or the target a LIST line names for
 // a link ("target:../photos"). Walks use it to end on link cycles. The listed directory's own
-// identity, where a listing learns it, goes under ".".
+// identity, where a listing learns it (the `unique` fact of an MLSD `cdir` line), goes under ".".
 QHash<QString, QString> entryIdentities(const QByteArray& raw, ListingFormat format);
 
 // The `unique` fact of an MLSD or MLST line of facts as an identity ("unique:801e33"); "" when the
 // facts hold none.
 QString uniqueFact(QStringView facts);
+
+// The `unique` fact of facts that describe a directory itself (type "dir" or "cdir"); "" for any
+// other: a server may answer MLST of a link with the link's own facts, which name no directory.
+QString directoryIdentity(QStringView facts);
 
 } // namespace ListingParser

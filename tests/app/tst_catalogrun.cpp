@@ -169,6 +169,28 @@ private Q_SLOTS:
         QVERIFY2(dialogs.prompts().isEmpty(), qPrintable(dialogs.messageTexts().join('\n')));
     }
 
+    // A server that answers MLST of a link with the link's own facts (as pure-ftpd does) and names
+    // the listed directory in its listing's cdir line: the link cycle is still walked once, on every run.
+    void linkCycleWhereMlstNamesTheLinkItself() {
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.hostileCase = QStringLiteral("link-facts");
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        writeTree(*server);
+        frmMain w;
+        w.show();
+        connectTo(w, *server);
+        w.mnuCatalogPhotos->trigger();
+        QCOMPARE(reportSections(server->address()),
+                 (QStringList{TreePhotos.join(','), TreePhotos.join(',')}));
+        QTRY_VERIFY(!busyWindow(w));
+        w.mnuCatalogPhotos->trigger();
+        QCOMPARE(reportSections(server->address()),
+                 (QStringList{TreePhotos.join(','), "All files already cataloged."}));
+        QCOMPARE(catalogRows().size(), TreePhotos.size());
+        QVERIFY2(dialogs.prompts().isEmpty(), qPrintable(dialogs.messageTexts().join('\n')));
+    }
+
     // A directory the server refuses to list is named in the report, and no box pops up for it:
     // the run goes on with the rest.
     void unlistableDirectoryIsNamedInTheReportOnly() {

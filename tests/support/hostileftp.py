@@ -14,6 +14,9 @@ Cases:
   421-list   MLSD and LIST are answered 421, and the connection stays open
   latin1     names are bytes, not UTF-8 (sent and taken as they are)
   short-retr RETR announces the file's whole size in its 150 reply, sends half of it, then 226
+  link-facts as pure-ftpd: MLST of a symbolic link answers the link's own facts (type=OS.unix=slink,
+             the link's own unique fact), while MLSD starts with a cdir line that names the listed
+             directory itself (the link's target)
   locked     MLSD, LIST and MLST of a directory whose name begins with "locked" are refused with 550
 """
 import argparse
@@ -83,12 +86,28 @@ def main():
             if args.case == "locked" and os.path.basename(path.rstrip("/")).startswith("locked"):
                 self.respond("550 Permission denied.")
                 return
+            if args.case == "link-facts" and os.path.islink(path):
+                own = os.lstat(path)
+                line = self.fs.fs2ftp(path)
+                self.push('250-Listing "%s":\r\n' % line)
+                self.push(" type=OS.unix=slink:%s;unique=%xg%x; %s\r\n"
+                          % (os.readlink(path), own.st_dev, own.st_ino, line))
+                self.respond("250 End.")
+                return path
             return super().ftp_MLST(path)
 
         def ftp_MLSD(self, path):
             if args.case == "locked" and os.path.basename(path.rstrip("/")).startswith("locked"):
                 self.respond("550 Permission denied.")
                 return
+            if args.case == "link-facts" and self.fs.isdir(path):
+                target = os.stat(path)
+                cdir = ("type=cdir;unique=%xg%x; .\r\n" % (target.st_dev, target.st_ino)).encode()
+                perms = self.authorizer.get_perms(self.username)
+                lines = [cdir] + list(self.fs.format_mlsx(path, self.fs.listdir(path), perms,
+                                                          self._current_facts))
+                self.push_dtp_data(b"".join(lines), cmd="MLSD")
+                return path
             if args.case == "flood":
                 self.push_dtp_data(Endless(), isproducer=True, cmd="MLSD")
             elif args.case == "links":
