@@ -294,22 +294,30 @@ private Q_SLOTS:
     }
 
     void defaultPasswordGoesToTheDefaultServerOnly_data() {
+        // "%1" stands for the server's port.
+        QTest::addColumn<QString>("defaultServer");
+        QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("otherHost");
-        QTest::newRow("another host gets an empty password") << true;
-        QTest::newRow("the default server, other letter case") << false;
+        QTest::newRow("another host gets an empty password") << "photos.example.invalid"
+                                                             << "127.0.0.1:%1" << true;
+        QTest::newRow("the default server") << "127.0.0.1:%1"
+                                            << "127.0.0.1:%1" << false;
+        QTest::newRow("the default server's name in other letter case") << "LocalHost:%1"
+                                                                        << "localhost:%1" << false;
     }
     void defaultPasswordGoesToTheDefaultServerOnly() {
+        QFETCH(QString, defaultServer);
+        QFETCH(QString, typed);
         QFETCH(bool, otherHost);
         ScriptedDialogs dialogs;
-        Settings::Keys::DefServer.write(otherHost ? QStringLiteral("photos.example.invalid")
-                                                  : server->address().toUpper());
+        Settings::Keys::DefServer.write(defaultServer.arg(server->port()));
         Settings::Keys::DefLogin.write(server->user());
         Settings::Keys::DefPass.write(protectSecret(server->password()));
         frmMain w;
         w.show();
         if (otherHost)
             dialogs.answer(MsgAnswer::Ok);
-        connectWith(w, server->address(), QString(), QString());
+        connectWith(w, typed.arg(server->port()), QString(), QString());
         if (otherHost) {
             // Neither the default login nor its password reached this server.
             QVERIFY(w.Inet1().Password().isEmpty());

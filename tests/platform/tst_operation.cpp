@@ -90,7 +90,14 @@ private Q_SLOTS:
         QTRY_VERIFY(ended);
     }
 
+    void aWindowClosedDuringItsOperationClosesAfterItUnwound_data() {
+        QTest::addColumn<bool>("cancelFirst");
+        QTest::newRow("closed while the operation runs") << false;
+        // Cancel frees the slot at once, but the operation's frame is still on the stack.
+        QTest::newRow("closed after Cancel, before the operation returned") << true;
+    }
     void aWindowClosedDuringItsOperationClosesAfterItUnwound() {
+        QFETCH(bool, cancelFirst);
         OperationSlot slot;
         QWidget window;
         window.show();
@@ -112,7 +119,13 @@ private Q_SLOTS:
         closer.slot = &slot;
         closer.closes = &closes;
         window.installEventFilter(&closer);
-        soon([&] { window.close(); });
+        soon([&] {
+            if (cancelFirst) {
+                slot.cancel();
+                QVERIFY(!slot.busy());
+            }
+            window.close();
+        });
         bool stillThere = false;
         try {
             Operation operation(slot);

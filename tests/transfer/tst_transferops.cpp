@@ -218,18 +218,37 @@ private Q_SLOTS:
         w->close();
     }
 
+    // A listed name that would name something outside the local directory stops the whole download
+    // before anything is fetched, also the good names selected with it.
+    void downloadRefusesNamesLeavingTheDirectory_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("backslash") << "..\\evil.jpg";
+        QTest::newRow("parent") << "..";
+        QTest::newRow("itself") << ".";
+        QTest::newRow("slash") << "sub/evil.jpg";
+        QTest::newRow("leading slash") << "/evil.jpg";
+    }
     void downloadRefusesNamesLeavingTheDirectory() {
+        QFETCH(QString, name);
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+        server->writeFile("good.jpg", "good");
+        server->writeFile("sub/evil.jpg", "evil");
+        server->writeFile("evil.jpg", "evil");
         MainStandIn main(*server);
         ScriptedDialogs dialogs;
-        auto w = openTransferWindow(main, freshDir());
+        const QString local = freshDir();
+        auto w = openTransferWindow(main, local);
         // As a server might list it.
-        w->remotePane().DoLV("..\\evil.jpg\r\n");
-        selectEntries(lvRem(w), {"..\\evil.jpg"});
+        w->remotePane().DoLV("good.jpg\r\n" + name + "\r\n");
+        QCOMPARE(entryNames(lvRem(w)).size(), 2);
+        selectEntries(lvRem(w), {"good.jpg", name});
         dialogs.answer(MsgAnswer::Ok);
         trigger(w, "mnuLVRemDownload");
-        QVERIFY(dialogs.last().text.contains("cannot be saved in the local directory"));
+        QCOMPARE(dialogs.last().text, "The remote name " + name +
+                                          " cannot be saved in the local directory; nothing was downloaded.");
         QCOMPARE(dialogs.prompts().size(), 1);
+        QCOMPARE(QDir(local).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
         w->close();
     }
 
@@ -264,6 +283,20 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(server->path("a.jpg")));
         QVERIFY(!QFile::exists(server->path("b.jpg")));
         QCOMPARE(entryNames(lvRem(w)), QStringList({"sub/", "keep.jpg"}));
+
+        // Only the entries "./" and "../" themselves are passed over: names that merely begin with
+        // dots are deleted like any other.
+        server->writeFile(".htaccess", "x");
+        server->writeFile("..x", "x");
+        w->remotePane().DoLV("./\r\n../\r\nsub/\r\n.htaccess\r\n..x\r\nkeep.jpg\r\n");
+        dialogs.answer(MsgAnswer::Yes);
+        selectEntries(lvRem(w), {"./", "../", ".htaccess", "..x"});
+        trigger(w, "mnuLVRemDelete");
+        QCOMPARE(dialogs.last().text, "Are you sure you want to delete \r\n\r\n.htaccess\r\n..x\r\n\r\n\r\n");
+        QVERIFY(!QFile::exists(server->path(".htaccess")));
+        QVERIFY(!QFile::exists(server->path("..x")));
+        QVERIFY(QFile::exists(server->path("keep.jpg")));
+        QCOMPARE(entryNames(lvRem(w)), QStringList({"sub/", "keep.jpg"}));
         w->close();
     }
 
@@ -279,6 +312,12 @@ private Q_SLOTS:
         QTest::newRow("Yes") << std::optional<QString>("new name.jpg") << int(Yes) << "new name.jpg";
         QTest::newRow("target exists: refused")
             << std::optional<QString>("other.jpg") << int(Yes) << "old.jpg";
+        QTest::newRow("target exists, typed with a trailing slash: refused")
+            << std::optional<QString>("other.jpg/") << int(Yes) << "old.jpg";
+        QTest::newRow("a directory's name with its slash: refused")
+            << std::optional<QString>("sub/") << int(Yes) << "old.jpg";
+        QTest::newRow("a directory's name without its slash: refused")
+            << std::optional<QString>("sub") << int(Yes) << "old.jpg";
     }
     void renameRemote() {
         QFETCH(std::optional<QString>, answer);
@@ -287,6 +326,7 @@ private Q_SLOTS:
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
         server->writeFile("images/old.jpg", "old");
         server->writeFile("images/other.jpg", "other");
+        server->makeDir("images/sub");
         MainStandIn main(*server);
         ScriptedDialogs dialogs;
         auto w = openTransferWindow(main, freshDir());
@@ -296,9 +336,12 @@ private Q_SLOTS:
         dialogs.answerInput(answer);
         if (confirm >= 0)
             dialogs.answer(confirm == Yes ? MsgAnswer::Yes : MsgAnswer::No);
-        if (answer == QStringLiteral("other.jpg"))
+        const bool refused = confirm == Yes && result == QLatin1String("old.jpg");
+        if (refused)
             dialogs.answer(MsgAnswer::Ok);
         trigger(w, "mnuLvRemRename");
+        if (refused)
+            QCOMPARE(dialogs.last().text, *answer + " already exists; nothing was renamed.");
         QCOMPARE(dialogs.prompts().first().text, "Enter the new name, or 'Exit' to exit");
         QCOMPARE(dialogs.prompts().first().title, "New Filename ...");
         QCOMPARE(dialogs.prompts().first().defaultText, "Exit");
@@ -307,6 +350,7 @@ private Q_SLOTS:
         QCOMPARE(dialogs.pendingAnswers(), 0);
         QCOMPARE(server->readFile("images/" + result), "old");
         QCOMPARE(server->readFile("images/other.jpg"), "other");
+        QVERIFY(QFileInfo(server->path("images/sub")).isDir());
         QVERIFY(entryNames(lvRem(w)).contains(result));
         w->close();
     }

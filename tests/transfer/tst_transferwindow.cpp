@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "TransferFixture.h"
 #include "platform/AnimationPlayer.h"
+#include "platform/Operation.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "transfer/ProgressPanel.h"
@@ -302,11 +303,15 @@ private Q_SLOTS:
     // Closing while the connect's listing still arrives cancels it, lets it unwind and saves.
     void closeDuringSlowListing_data() {
         QTest::addColumn<int>("closeAfterMs");
-        QTest::newRow("at once after opening") << 0;
-        QTest::newRow("during the listing") << 400;
+        QTest::addColumn<bool>("cancelFirst");
+        QTest::newRow("at once after opening") << 0 << false;
+        QTest::newRow("during the listing") << 400 << false;
+        // Cancel frees the control's slot at once; the listing's frame has not returned yet.
+        QTest::newRow("after Cancel, during the listing") << 400 << true;
     }
     void closeDuringSlowListing() {
         QFETCH(int, closeAfterMs);
+        QFETCH(bool, cancelFirst);
         FtpServer::Options options;
         options.throttleBytesPerSecond = 4000;
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
@@ -320,8 +325,16 @@ private Q_SLOTS:
         QPointer<frmTransfer> w(window);
         QElapsedTimer clock;
         clock.start();
-        QTimer::singleShot(closeAfterMs, window, [window] { window->close(); });
+        bool savedAtOnce = false;
+        QTimer::singleShot(closeAfterMs, window, [&, window] {
+            if (cancelFirst)
+                main.inet.operations().cancel();
+            window->close();
+            savedAtOnce = !Settings::read(Settings::ProgramSettings, QStringLiteral("frmTransFR")).isEmpty();
+        });
         window->Form_Load();
+        if (closeAfterMs > 0) // the close came while the listing's frame was on the stack
+            QVERIFY(!savedAtOnce);
         QTRY_VERIFY(!w);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(Settings::read(Settings::ProgramSettings, QStringLiteral("frmTransFR")), "1");
