@@ -7,13 +7,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev
-  qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libsqlite3-dev
-  python3 python3-pyftpdlib python3-pil vsftpd openssh-server curl poppler-utils lftp sqlite3
+  qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
+  python3 python3-pyftpdlib python3-openssl python3-pil vsftpd openssh-server openssl curl poppler-utils lftp sqlite3
   xvfb xauth fonts-dejavu-core
   qt6-svg-dev desktop-file-utils appstream lintian
 )
 # Of the above, what only the tests need (servers, file checkers, the package's validators).
-test_only=(vsftpd openssh-server curl poppler-utils lftp sqlite3 desktop-file-utils appstream lintian)
+test_only=(vsftpd openssh-server python3-openssl openssl curl poppler-utils lftp sqlite3 desktop-file-utils appstream lintian)
 
 if [ "${1:-}" = "--program" ]; then
   wanted=()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,20 @@ struct ApplyAllAnswer {
     bool applyAll = false; // the box was ticked when Yes was pressed; false after No
 };
 
+// The question about a server's identity (a certificate or a host key that nothing vouches for), or
+// the warning that a server's identity changed.
+struct IdentityQuestion {
+    QString title;
+    QString text;         // host, the identity's details and fingerprints, as lines
+    bool changed = false; // the warning: buttons to remove the stored identity or to close
+    // Polled while the question is open: true closes it unanswered (the operation that asked was
+    // cancelled: a disconnect, a newer connect, the end of the program).
+    std::function<bool()> abandoned;
+};
+// Trust: the user trusts what the server showed. Remove: the user wants the stored identity of a
+// changed server removed (confirmed apart). Cancel: neither, or the question was abandoned.
+enum class IdentityAnswer { Trust, Remove, Cancel };
+
 // Every prompt the program shows goes through this interface, so tests can answer them.
 class Dialogs {
 public:
@@ -51,6 +66,8 @@ public:
     // Lets the user set up the printer; false when cancelled. A printer whose range is the selection
     // offers to print the selection.
     virtual bool choosePrinter(QPrinter& printer, QWidget* parent) = 0;
+    // Asks whether to trust a server's identity, or warns that it changed.
+    virtual IdentityAnswer askServerIdentity(const IdentityQuestion& question, QWidget* parent) = 0;
 };
 
 // The program's dialogs; the Qt implementation unless another one was installed.

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 QMessageBox::Icon toQt(MsgIcon icon) {
@@ -124,4 +126,34 @@ bool QtDialogs::choosePrinter(QPrinter& printer, QWidget* parent) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, printer.printRange() == QPrinter::Selection);
     return dialog.exec() == QDialog::Accepted;
+}
+
+IdentityAnswer QtDialogs::askServerIdentity(const IdentityQuestion& question, QWidget* parent) {
+    QMessageBox box(question.changed ? QMessageBox::Critical : QMessageBox::Warning, question.title,
+                    question.text, QMessageBox::NoButton, parentOrActive(parent));
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Window-modal: the window's other controls (Disconnect, Exit) stay reachable from elsewhere.
+    box.setWindowModality(Qt::WindowModal);
+    QPushButton* accept =
+        question.changed
+            ? box.addButton(QStringLiteral("&Remove the stored identity..."), QMessageBox::DestructiveRole)
+            : box.addButton(QStringLiteral("&Trust this server"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(question.changed ? QMessageBox::Close : QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    QTimer watch;
+    if (question.abandoned) {
+        QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+            if (question.abandoned())
+                box.reject();
+        });
+        watch.start(100);
+    }
+    box.exec();
+    if (question.abandoned && question.abandoned())
+        return IdentityAnswer::Cancel;
+    if (box.clickedButton() != accept)
+        return IdentityAnswer::Cancel;
+    return question.changed ? IdentityAnswer::Remove : IdentityAnswer::Trust;
 }

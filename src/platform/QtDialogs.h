@@ -15,4 +15,5 @@ public:
     QString saveFile(const SaveFileOptions& options, QWidget* parent) override;
     ApplyAllAnswer confirmApplyAll(const QString& text, QWidget* parent) override;
     bool choosePrinter(QPrinter& printer, QWidget* parent) override;
+    IdentityAnswer askServerIdentity(const IdentityQuestion& question, QWidget* parent) override;
 };

@@ -236,7 +236,8 @@ void FtpSession::configure(Request& request, const QByteArray& url) const {
     // Credentials go as options only: never into a URL, a message or a log.
     curl_easy_setopt(easy, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
+    configureTls(easy);
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -260,6 +261,31 @@ void FtpSession::configure(Request& request, const QByteArray& url) const {
         // A transfer that moves nothing for the time-out is stalled.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    }
+}
+
+void FtpSession::configureTls(CURL* easy) const {
+    const ServerAddress& address = m_server.address;
+    if (address.scheme == ServerScheme::Ftp)
+        return;
+    // A bare host asks for TLS and takes it when offered (the data connections too); "ftpes://" and
+    // "ftps://" require it.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL, long(address.requiresTls() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TlsPeer::onSslContext);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, const_cast<TlsPeer*>(&m_tls));
+    // The identity is settled in the handshake, before USER and PASS: either the system's trust
+    // store vouches for the certificate and the host name, or its public key is the one the user
+    // trusted for this server. libcurl checks the pinned key on every connection of the session.
+    if (const QByteArray pin = TlsPeer::pinnedKeyOption(m_server.pinned); !pin.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, pin.constData());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (const QByteArray authority = TlsPeer::testAuthorityFile(); !authority.isEmpty())
+            curl_easy_setopt(easy, CURLOPT_CAINFO, authority.constData());
     }
 }
 
@@ -364,7 +390,8 @@ template <typename Attempt> FtpSession::Outcome FtpSession::withRetry(Attempt at
 }
 
 QByteArray FtpSession::rootUrl() const {
-    return "ftp://" + m_server.address.urlAuthority() + '/';
+    const QByteArray scheme = m_server.address.scheme == ServerScheme::Ftps ? "ftps://" : "ftp://";
+    return scheme + m_server.address.urlAuthority() + '/';
 }
 
 QByteArray FtpSession::url(const QString& absolutePath, bool directory) const {
@@ -445,9 +472,16 @@ FtpSession::Login FtpSession::login(const Server& server) {
     curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
 
     Login login;
-    login.outcome = finish(request, perform(request));
-    if (!login.outcome.ok)
+    m_tls.reset();
+    const Performed performed = perform(request);
+    login.outcome = finish(request, performed);
+    if (!login.outcome.ok) {
+        settleFailure(performed.code, &login);
         return login;
+    }
+    login.encryption = m_tls.version().isEmpty()
+                           ? QStringLiteral("Not encrypted: the password was sent in clear")
+                           : QStringLiteral("FTP over ") + m_tls.version();
     const char* entry = nullptr;
     curl_easy_getinfo(request.easy.get(), CURLINFO_FTP_ENTRY_PATH, &entry);
     login.entryPath = RemotePath::resolve(QStringLiteral("/"), entry ? QString::fromUtf8(entry) : QString());
@@ -459,6 +493,35 @@ FtpSession::Login FtpSession::login(const Server& server) {
     }
     m_mlsd = login.mlsd;
     return login;
+}
+
+void FtpSession::settleFailure(CURLcode code, Login* login) const {
+    Outcome& outcome = login->outcome;
+    const ServerAddress& address = m_server.address;
+    const QString reason = outcome.info;
+    switch (code) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        outcome.info = (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH
+                            ? QStringLiteral("The server's identity changed: ")
+                            : QStringLiteral("The server's certificate is not trusted: ")) +
+                       reason;
+        if (m_tls.sawCertificate()) {
+            UnsettledIdentity unsettled;
+            unsettled.presented = m_tls.identity(address.host, address.port);
+            unsettled.presented.reason = reason;
+            if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+                unsettled.storedFingerprint = m_server.pinned;
+            if (!unsettled.presented.fingerprint.isEmpty())
+                login->unsettled = unsettled;
+        }
+        break;
+    case CURLE_USE_SSL_FAILED:
+        outcome.info = QStringLiteral("The server refused TLS: ") + reason;
+        break;
+    default:
+        break;
+    }
 }
 
 FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* listingText) {

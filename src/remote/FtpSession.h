@@ -3,6 +3,8 @@
 #include "remote/CurlHandles.h"
 #include "remote/ListingParser.h"
 #include "remote/ServerAddress.h"
+#include "remote/ServerIdentity.h"
+#include "remote/TlsPeer.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 // One FTP server session on libcurl: the connection is kept between operations and paths are always
@@ -23,6 +26,9 @@ public:
         QString user;
         QString password;
         int timeoutSeconds = 60; // 0: no limit
+        // The identity the user trusted for this server ("SHA256:<base64>" of the certificate's
+        // public key); empty: the system's trust store decides.
+        QString pinned;
     };
 
     struct Outcome {
@@ -41,6 +47,10 @@ public:
         Outcome outcome;
         QString entryPath; // the login directory, absolute
         bool mlsd = false; // the server offers MLSD
+        // What the connection's security is, as the padlock's tool tip says it (see Inet::Encryption).
+        QString encryption;
+        // The login stopped before any credential was sent: the server's identity needs the user.
+        std::optional<UnsettledIdentity> unsettled;
     };
 
     // Receives the states 2, 3, 4 of a login and 7 of a command, on the calling thread.
@@ -91,6 +101,9 @@ private:
     enum class Expect { Success, Continue }; // 2xx, or the 350 of RNFR
 
     void configure(Request& request, const QByteArray& url) const;
+    void configureTls(CURL* easy) const;
+    // Names the cause of a failed login that TLS decided, and records an identity to ask about.
+    void settleFailure(CURLcode code, Login* login) const;
     Performed perform(Request& request);
     Outcome finish(const Request& request, Performed performed) const;
     Outcome quoteOnce(const QByteArray& command, Expect expect);
@@ -113,6 +126,8 @@ private:
     StateSink m_sink;
     ProgressSink m_progress;
     Server m_server;
+    // Outlives the connections (declared before m_multi): their TLS contexts point at it.
+    TlsPeer m_tls;
     std::mutex m_multiMutex; // guards m_multi against a concurrent wake-up
     Curl::Multi m_multi;
     std::atomic<quint64> m_job{0};

@@ -7,6 +7,7 @@
 #include "remote/JobThread.h"
 #include "remote/RemotePath.h"
 #include "remote/ServerAddress.h"
+#include "remote/TrustStore.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -35,6 +36,12 @@ constexpr int kDisconnectedState = 10;
 constexpr int kCollectInterval = 50; // ms
 
 using RemotePath::holdsControlCharacter;
+
+QString identityKey(ServerIdentity::Kind kind, const QString& host, int port) {
+    return (kind == ServerIdentity::Kind::Certificate ? QStringLiteral("certificate ")
+                                                      : QStringLiteral("key ")) +
+           host.toLower() + QLatin1Char(' ') + QString::number(port);
+}
 
 void checkArguments(const FtpCommand& command) {
     if (holdsControlCharacter(command.first) || holdsControlCharacter(command.second))
@@ -133,6 +140,7 @@ void Inet::Execute(const FtpCommand& command) {
     m_listingRead = 0;
     m_connectFailed = false;
     m_connectCause.clear();
+    m_unsettled.reset();
     if (command.kind == FtpCommand::Kind::Quit) {
         // Closing never holds the control: the worker closes the connection before it runs the
         // next job, and a connect right after a disconnect is never refused.
@@ -191,7 +199,48 @@ FtpSession::Server Inet::loginServer() {
         m_connectCause = m_responseInfo;
         throw AppError(ErrorNumber::CannotConnect);
     }
-    return FtpSession::Server{*address, m_userName, m_password, m_requestTimeout};
+    FtpSession::Server server{*address, m_userName, m_password, m_requestTimeout, {}};
+    // The identity trusted for the server, read here on the control's thread at every login.
+    if (address->scheme != ServerScheme::Ftp) {
+        const auto kind =
+            address->isSftp() ? ServerIdentity::Kind::HostKey : ServerIdentity::Kind::Certificate;
+        if (const auto accepted = m_accepted.constFind(identityKey(kind, address->host, address->port));
+            accepted != m_accepted.cend())
+            server.pinned = *accepted;
+        else if (const auto stored = TrustStore::forKind(kind).find(address->host, address->port))
+            server.pinned = stored->fingerprint;
+    }
+    return server;
+}
+
+bool Inet::acceptIdentity(const ServerIdentity& identity, QString* error) {
+    m_accepted.insert(identityKey(identity.kind, identity.host, identity.port), identity.fingerprint);
+    forgetSession();
+    TrustStore store = TrustStore::forKind(identity.kind);
+    if (store.store(identity))
+        return true;
+    if (error)
+        *error = store.errorString();
+    return false;
+}
+
+bool Inet::forgetIdentity(const ServerIdentity& identity, QString* error) {
+    m_accepted.remove(identityKey(identity.kind, identity.host, identity.port));
+    forgetSession();
+    TrustStore store = TrustStore::forKind(identity.kind);
+    if (store.remove(identity.host, identity.port))
+        return true;
+    if (error)
+        *error = store.errorString();
+    return false;
+}
+
+bool Inet::Encrypted() const {
+    return m_loggedIn && !m_encryption.isEmpty() && !m_encryption.startsWith(QLatin1String("Not encrypted"));
+}
+
+void Inet::adoptTrustedIdentities(const Inet& other) {
+    m_accepted.insert(other.m_accepted);
 }
 
 void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server>& server) {
@@ -295,8 +344,10 @@ void Inet::finish(const Result& result) {
     if (result.job != m_job || !m_executing)
         return;
     const FtpSession::Outcome& outcome = result.outcome;
+    m_unsettled = result.login.unsettled;
     if (result.loggedIn) {
         m_loggedIn = true;
+        m_encryption = result.login.encryption;
         if (m_currentDirectory.isEmpty())
             m_currentDirectory = result.login.entryPath;
     }

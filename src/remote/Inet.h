@@ -3,6 +3,7 @@
 #include "remote/FtpCommand.h"
 #include "remote/FtpSession.h"
 #include "remote/InetLink.h"
+#include "remote/ServerIdentity.h"
 
 #include <QHash>
 #include <QObject>
@@ -31,7 +32,9 @@ public:
     explicit Inet(QObject* parent = nullptr);
     ~Inet() override; // stops the worker and closes the connection
 
-    // A host, "host:port" or "[v6address]:port"; without a port RemotePort applies.
+    // A host, "host:port" or "[v6address]:port", with a scheme or without: "ftpes://host",
+    // "ftps://host", "sftp://host", "ftp://host" (see ServerAddress). Without a port the scheme's
+    // applies, and for a bare host RemotePort.
     QString RemoteHost() const { return m_remoteHost; }
     void setRemoteHost(const QString& host);
     QString UserName() const { return m_userName; }
@@ -67,6 +70,23 @@ public:
     bool ConnectFailed() const { return m_connectFailed; }
     // Why the last connect failed, one line for the user (see FailureCause); empty when it did not.
     QString ConnectCause() const { return m_connectCause; }
+    // The last connect stopped before any credential was sent, because the server's identity (a
+    // certificate, a host key) needs the user's word: what the server showed. InetOperation asks.
+    const std::optional<UnsettledIdentity>& Unsettled() const { return m_unsettled; }
+    // Trusts what the server showed from now on: stored for its host and port (false, with the
+    // reason in `error`, when the file could not be written) and pinned for this control's next
+    // logins either way.
+    bool acceptIdentity(const ServerIdentity& identity, QString* error = nullptr);
+    // Removes the stored identity of the server that `identity` names (false when the file could
+    // not be written); the next connect asks again.
+    bool forgetIdentity(const ServerIdentity& identity, QString* error = nullptr);
+    // The security of the session since its login, as the padlock's tool tip says it: "FTP over
+    // TLS 1.3", "SFTP" or "Not encrypted: the password was sent in clear"; empty when not logged in.
+    QString Encryption() const { return m_loggedIn ? m_encryption : QString(); }
+    bool Encrypted() const;
+    // Takes over the identities another control's user trusted in this run, also those the store
+    // could not keep (a window's own copy of the main window's control).
+    void adoptTrustedIdentities(const Inet& other);
 
     // The slot of the operations on this control: one at a time.
     OperationSlot& operations() const { return *m_operations; }
@@ -112,6 +132,11 @@ private:
     bool m_connectFailed = false;
     QString m_connectCause;
     bool m_errorsReportedByOperation = false;
+    std::optional<UnsettledIdentity> m_unsettled;
+    QString m_encryption;
+    // Identities trusted in this run, by kind, host and port: pinned even when the store could not
+    // be written.
+    QHash<QString, QString> m_accepted;
     quint64 m_job = 0;
     // The job the worker runs now, for the states the session reports from inside it.
     std::shared_ptr<std::atomic<quint64>> m_workerJob = std::make_shared<std::atomic<quint64>>(0);

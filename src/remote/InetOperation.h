@@ -2,6 +2,7 @@
 
 #include "platform/Operation.h"
 #include "remote/FtpCommand.h"
+#include "remote/ServerIdentity.h"
 
 #include <QString>
 #include <functional>
@@ -20,7 +21,9 @@ public:
     Inet& inet() const { return m_inet; }
 
     // Executes the command and waits until it has ended. Raises 35754 when the connect or login
-    // failed; a server's refusal is left to the control's state 11 and ResponseCode.
+    // failed; a server's refusal is left to the control's state 11 and ResponseCode. A connect that
+    // stopped at a server's identity asks the user here, on the window's thread, and runs again
+    // pinned to what the user trusted.
     void run(const FtpCommand& command);
     // Lists the path and returns the whole listing, however long.
     QString list(const QString& path);
@@ -28,5 +31,8 @@ public:
     QString fetchListing();
 
 private:
+    // Asks about the identity of the last connect; true when the command should run again.
+    bool settle(const UnsettledIdentity& unsettled);
+
     Inet& m_inet;
 };

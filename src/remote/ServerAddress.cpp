@@ -1,5 +1,8 @@
 #include "remote/ServerAddress.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 std::optional<int> portNumber(const QString& text) {
@@ -23,12 +26,51 @@ bool validHost(const QString& host, bool ipv6) {
     return true;
 }
 
+struct SchemeName {
+    QLatin1String prefix;
+    ServerScheme scheme;
+};
+
+constexpr SchemeName kSchemes[] = {
+    {QLatin1String("ftp://"), ServerScheme::Ftp},
+    {QLatin1String("ftpes://"), ServerScheme::Ftpes},
+    {QLatin1String("ftps://"), ServerScheme::Ftps},
+    {QLatin1String("sftp://"), ServerScheme::Sftp},
+};
+
 } // namespace
 
+int ServerAddress::schemePort(ServerScheme scheme, int defaultPort) {
+    switch (scheme) {
+    case ServerScheme::Auto:
+        return defaultPort;
+    case ServerScheme::Ftp:
+    case ServerScheme::Ftpes:
+        return 21;
+    case ServerScheme::Ftps:
+        return 990;
+    case ServerScheme::Sftp:
+        return 22;
+    }
+    return defaultPort;
+}
+
 std::optional<ServerAddress> ServerAddress::parse(const QString& remoteHost, int defaultPort) {
-    const QString text = remoteHost.trimmed();
+    QString text = remoteHost.trimmed();
     ServerAddress address;
-    address.port = defaultPort;
+    if (const qsizetype separator = text.indexOf(QLatin1String("://")); separator >= 0) {
+        const auto known =
+            std::find_if(std::begin(kSchemes), std::end(kSchemes), [&](const SchemeName& name) {
+                return text.startsWith(name.prefix, Qt::CaseInsensitive);
+            });
+        if (known == std::end(kSchemes))
+            return std::nullopt;
+        address.scheme = known->scheme;
+        text = text.mid(known->prefix.size());
+        if (text.endsWith(QLatin1Char('/'))) // "ftps://host/" as a browser writes it
+            text.chop(1);
+    }
+    address.port = schemePort(address.scheme, defaultPort);
     bool ipv6 = false;
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.indexOf(QLatin1Char(']'));

@@ -289,6 +289,8 @@ void frmTransfer::Form_Load() {
         Inet& main = m_main.Inet1();
         QString host = main.RemoteHost(), login = main.UserName(), pass = main.Password(), dir, useDefault;
         QPointer<frmTransfer> alive(this);
+        // The address carries its scheme; what the user trusted on the main control holds here too.
+        m_remote->inet().adoptTrustedIdentities(main);
         m_remote->DoLvRemHeaderGrab(host, login, pass, dir, useDefault, main.RemotePort());
         if (!alive)
             return;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FtpCommand)
+Q_DECLARE_METATYPE(ServerScheme)
 
 class RemotePathTest : public QObject {
     Q_OBJECT
@@ -125,30 +126,58 @@ void RemotePathTest::serverAddress_data() {
     QTest::addColumn<QString>("host"); // empty: refused
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("authority");
-    QTest::newRow("host alone takes the default port") << "ftp.example.com"
-                                                       << "ftp.example.com" << 2121 << "ftp.example.com:2121";
+    QTest::addColumn<ServerScheme>("scheme");
+    using S = ServerScheme;
+    QTest::newRow("host alone takes the default port")
+        << "ftp.example.com"
+        << "ftp.example.com" << 2121 << "ftp.example.com:2121" << S::Auto;
     QTest::newRow("host and port") << "127.0.0.1:65535"
-                                   << "127.0.0.1" << 65535 << "127.0.0.1:65535";
+                                   << "127.0.0.1" << 65535 << "127.0.0.1:65535" << S::Auto;
     QTest::newRow("bracketed IPv6 and port") << "[::1]:2100"
-                                             << "::1" << 2100 << "[::1]:2100";
+                                             << "::1" << 2100 << "[::1]:2100" << S::Auto;
     QTest::newRow("bracketed IPv6") << "[::1]"
-                                    << "::1" << 2121 << "[::1]:2121";
+                                    << "::1" << 2121 << "[::1]:2121" << S::Auto;
     QTest::newRow("bare IPv6") << "fe80::1"
-                               << "fe80::1" << 2121 << "[fe80::1]:2121";
+                               << "fe80::1" << 2121 << "[fe80::1]:2121" << S::Auto;
     QTest::newRow("blanks trimmed") << " host "
-                                    << "host" << 2121 << "host:2121";
+                                    << "host" << 2121 << "host:2121" << S::Auto;
+    // A scheme's own port wins over the settings' port, which belongs to a bare host.
+    QTest::newRow("ftp:// is plain FTP on 21") << "ftp://host"
+                                               << "host" << 21 << "host:21" << S::Ftp;
+    QTest::newRow("ftpes:// on 21") << "ftpes://host"
+                                    << "host" << 21 << "host:21" << S::Ftpes;
+    QTest::newRow("ftps:// on 990") << "ftps://host"
+                                    << "host" << 990 << "host:990" << S::Ftps;
+    QTest::newRow("sftp:// on 22") << "sftp://host"
+                                   << "host" << 22 << "host:22" << S::Sftp;
+    QTest::newRow("scheme in capitals") << "FTPS://Host"
+                                        << "Host" << 990 << "Host:990" << S::Ftps;
+    QTest::newRow("scheme with a port") << "sftp://host:2222"
+                                        << "host" << 2222 << "host:2222" << S::Sftp;
+    QTest::newRow("scheme with IPv6 and port") << "ftps://[::1]:9990"
+                                               << "::1" << 9990 << "[::1]:9990" << S::Ftps;
+    QTest::newRow("scheme with a trailing slash") << "ftpes://host/"
+                                                  << "host" << 21 << "host:21" << S::Ftpes;
+    QTest::newRow("unknown scheme") << "http://host"
+                                    << "" << 0 << "" << S::Auto;
+    QTest::newRow("scheme without a host") << "ftps://"
+                                           << "" << 0 << "" << S::Auto;
+    QTest::newRow("scheme with a path") << "ftps://host/dir"
+                                        << "" << 0 << "" << S::Auto;
+    QTest::newRow("scheme with credentials") << "sftp://user@host"
+                                             << "" << 0 << "" << S::Auto;
     QTest::newRow("port zero") << "host:0"
-                               << "" << 0 << "";
+                               << "" << 0 << "" << S::Auto;
     QTest::newRow("port too big") << "host:65536"
-                                  << "" << 0 << "";
+                                  << "" << 0 << "" << S::Auto;
     QTest::newRow("port not a number") << "host:ftp"
-                                       << "" << 0 << "";
+                                       << "" << 0 << "" << S::Auto;
     QTest::newRow("credentials in the host") << "user:pw@host"
-                                             << "" << 0 << "";
+                                             << "" << 0 << "" << S::Auto;
     QTest::newRow("path in the host") << "host/x"
-                                      << "" << 0 << "";
+                                      << "" << 0 << "" << S::Auto;
     QTest::newRow("empty") << ""
-                           << "" << 0 << "";
+                           << "" << 0 << "" << S::Auto;
 }
 
 void RemotePathTest::serverAddress() {
@@ -156,12 +185,14 @@ void RemotePathTest::serverAddress() {
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, authority);
+    QFETCH(ServerScheme, scheme);
     const auto address = ServerAddress::parse(remoteHost, 2121);
     QCOMPARE(address.has_value(), !host.isEmpty());
     if (!address)
         return;
     QCOMPARE(address->host, host);
     QCOMPARE(address->port, port);
+    QCOMPARE(address->scheme, scheme);
     QCOMPARE(QString::fromUtf8(address->urlAuthority()), authority);
 }
 

@@ -45,8 +45,9 @@ int freePort() {
     return port;
 }
 
-// True when a server on the port sends its "220" greeting.
-bool greets(int port) {
+// True when a server on the port sends its "220" greeting; with TLS from the first byte, when it
+// accepts a connection at all.
+bool greets(int port, bool implicitTls) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return false;
@@ -55,7 +56,10 @@ bool greets(int port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(quint16(port));
     bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (connected && implicitTls) {
+        ok = true;
+    } else if (connected) {
         pollfd readable{fd, POLLIN, 0};
         char greeting[4] = {};
         ok = ::poll(&readable, 1, 3000) == 1 && ::recv(fd, greeting, 3, 0) == 3 &&
@@ -178,7 +182,19 @@ std::unique_ptr<FtpServer> FtpServer::start(Kind kind, const Options& options) {
         g_lastError = QStringLiteral("unavailable: ") + why;
         return nullptr;
     }
-    std::unique_ptr<FtpServer> server(new FtpServer(kind, options));
+    Options settings = options;
+    if (settings.tls != Options::Tls::None && !settings.certificate.isValid()) {
+        settings.certificate = TestCertificates::selfSigned();
+        if (!settings.certificate.isValid()) {
+            g_lastError = QStringLiteral("no test certificate: ") + TestCertificates::lastError();
+            return nullptr;
+        }
+    }
+    if (settings.tls == Options::Tls::Implicit && kind != Kind::Vsftpd) {
+        g_lastError = QStringLiteral("only vsftpd speaks TLS from the first byte");
+        return nullptr;
+    }
+    std::unique_ptr<FtpServer> server(new FtpServer(kind, settings));
     QString error;
     if (!server->m_base.isValid()) {
         g_lastError = QStringLiteral("cannot make a temporary directory");
@@ -210,9 +226,18 @@ bool FtpServer::startPyftpdlib(QString* error) {
     // A test that dies takes its server with it.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     const bool hostile = !m_options.hostileCase.isEmpty();
-    const QStringList script =
+    QStringList script =
         hostile ? QStringList{hostileScriptPath(), QStringLiteral("--case"), m_options.hostileCase}
                 : QStringList{scriptPath()};
+    if (m_options.tls != Options::Tls::None) {
+        script << QStringLiteral("--certfile") << m_options.certificate.certificate
+               << QStringLiteral("--keyfile") << m_options.certificate.key
+               << QStringLiteral("--log-commands");
+        if (m_options.tlsRequired)
+            script << QStringLiteral("--tls-required");
+    }
+    if (m_options.port > 0)
+        script << QStringLiteral("--port") << QString::number(m_options.port);
     m_process->start(
         QString::fromLatin1(kPython),
         script +
@@ -259,7 +284,7 @@ bool FtpServer::startVsftpd(QString* error) {
 
     // A taken port makes vsftpd exit at once; another port is tried then.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freePort();
+        m_port = m_options.port > 0 ? m_options.port : freePort();
         QFile config(configPath);
         if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             *error = config.errorString();
@@ -280,6 +305,20 @@ bool FtpServer::startVsftpd(QString* error) {
                          .arg(m_root, empty, m_base.filePath(QStringLiteral("vsftpd.log")))
                          .arg(idle)
                          .toUtf8());
+        if (m_options.tls != Options::Tls::None) {
+            // vsftpd's own cipher default is one OpenSSL 3 no longer offers; its default session
+            // reuse check fails every data connection under TLS 1.3.
+            const bool required = m_options.tlsRequired || m_options.tls == Options::Tls::Implicit;
+            config.write(QStringLiteral("ssl_enable=YES\nrsa_cert_file=%1\nrsa_private_key_file=%2\n"
+                                        "ssl_ciphers=HIGH\nrequire_ssl_reuse=NO\nssl_tlsv1=YES\n"
+                                        "force_local_logins_ssl=%3\nforce_local_data_ssl=%3\n"
+                                        "implicit_ssl=%4\n")
+                             .arg(m_options.certificate.certificate, m_options.certificate.key,
+                                  required ? QStringLiteral("YES") : QStringLiteral("NO"),
+                                  m_options.tls == Options::Tls::Implicit ? QStringLiteral("YES")
+                                                                          : QStringLiteral("NO"))
+                             .toUtf8());
+        }
         config.close();
         m_process = std::make_unique<QProcess>();
         m_process->setStandardOutputFile(m_base.filePath(QStringLiteral("vsftpd.out")));
@@ -302,7 +341,7 @@ bool FtpServer::waitUntilAccepting(QString* error) {
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning)
             break;
-        if (greets(m_port))
+        if (greets(m_port, m_options.tls == Options::Tls::Implicit))
             return true;
         // Waits on the server process: returns early when it ends.
         m_process->waitForFinished(50);
@@ -356,6 +395,20 @@ QString FtpServer::makeDir(const QString& relative) const {
 }
 
 QList<QByteArray> FtpServer::receivedCommands() const {
+    if (m_kind == Kind::Vsftpd) {
+        // log_ftp_protocol: ... FTP command: Client "127.0.0.1", "USER corvalaftp"
+        QFile log(m_base.filePath(QStringLiteral("vsftpd.log")));
+        QList<QByteArray> commands;
+        if (!log.open(QIODevice::ReadOnly))
+            return commands;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            const qsizetype at = line.indexOf("FTP command: Client ");
+            const qsizetype open = at < 0 ? -1 : line.indexOf("\", \"", at);
+            if (open > 0 && line.endsWith('"'))
+                commands.append(line.mid(open + 4, line.size() - open - 5));
+        }
+        return commands;
+    }
     m_output += m_process->readAllStandardOutput();
     QList<QByteArray> commands;
     for (const QByteArray& line : m_output.split('\n')) {

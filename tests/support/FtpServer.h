@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "TestCertificates.h"
+
 class QProcess;
 
 // A real FTP server on a free loopback port for a test's lifetime: one user with a password and a
@@ -37,6 +39,12 @@ public:
         // for a line with this round-trip time.
         int replyDelayMs = 0;
         bool logLines = false; // pyftpdlib: receivedLines() holds every command line
+        // TLS: offered on request (AUTH TLS), or from the first byte (vsftpd only).
+        enum class Tls { None, Explicit, Implicit };
+        Tls tls = Tls::None;
+        bool tlsRequired = false;           // explicit: no login without TLS
+        TestCertificates::Pair certificate; // with TLS; the self-signed one when not given
+        int port = 0;                       // 0: a free one (a restarted server may keep its port)
     };
 
     // A running server, or null with the reason in lastError().
@@ -64,7 +72,8 @@ public:
     QString writeFile(const QString& relative, const QByteArray& content) const;
     QByteArray readFile(const QString& relative) const;
     QString makeDir(const QString& relative) const;
-    // The command lines the server received so far, each as it arrived (hostile server only).
+    // The command lines the server received so far, each as it arrived (hostile server); the command
+    // words of a TLS server (pyftpdlib, vsftpd), so that a test can tell whether USER or PASS came.
     QList<QByteArray> receivedCommands() const;
     // Every command line pyftpdlib received so far with Options::logLines ("REST 1000"; a password
     // shows as "PASS ****"), the sessions' lines interleaved as they arrived.

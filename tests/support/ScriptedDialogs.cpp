@@ -11,6 +11,9 @@ namespace {
 struct InputAnswer {
     std::optional<QString> text;
 };
+struct IdentityResponse {
+    std::function<IdentityAnswer()> respond;
+};
 struct PrinterAnswer {
     bool accept;
     QString pdfPath;
@@ -19,6 +22,7 @@ struct PrinterAnswer {
 Q_DECLARE_METATYPE(ApplyAllAnswer)
 Q_DECLARE_METATYPE(InputAnswer)
 Q_DECLARE_METATYPE(PrinterAnswer)
+Q_DECLARE_METATYPE(IdentityResponse)
 
 ScriptedDialogs::ScriptedDialogs() {
     m_previous = setDialogs(std::unique_ptr<Dialogs>(this));
@@ -51,6 +55,14 @@ void ScriptedDialogs::answerPrinter(bool accept) {
 
 void ScriptedDialogs::answerPrinterToPdf(const QString& pdfPath) {
     m_answers.push_back(QVariant::fromValue(PrinterAnswer{true, pdfPath}));
+}
+
+void ScriptedDialogs::answerIdentity(IdentityAnswer answer) {
+    answerIdentity([answer] { return answer; });
+}
+
+void ScriptedDialogs::answerIdentity(std::function<IdentityAnswer()> respond) {
+    m_answers.push_back(QVariant::fromValue(IdentityResponse{std::move(respond)}));
 }
 
 QStringList ScriptedDialogs::messageTexts() const {
@@ -165,4 +177,20 @@ bool ScriptedDialogs::choosePrinter(QPrinter& printer, QWidget*) {
         printer.setOutputFileName(answer.pdfPath);
     }
     return answer.accept;
+}
+
+IdentityAnswer ScriptedDialogs::askServerIdentity(const IdentityQuestion& question, QWidget*) {
+    Prompt prompt{
+        Prompt::Kind::Identity, question.text, question.title, MsgIcon::None, MsgButtons::OkCancel, {}, {}};
+    prompt.identityChanged = question.changed;
+    const QVariant a = take(prompt);
+    if (a.userType() != qMetaTypeId<IdentityResponse>()) {
+        QTest::qFail(qPrintable(QStringLiteral("Unexpected identity question: ") + question.text), __FILE__,
+                     __LINE__);
+        return IdentityAnswer::Cancel;
+    }
+    const IdentityAnswer answer = a.value<IdentityResponse>().respond();
+    if (question.abandoned && question.abandoned())
+        return IdentityAnswer::Cancel;
+    return answer;
 }

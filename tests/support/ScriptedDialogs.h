@@ -6,18 +6,20 @@
 #include <QString>
 #include <QVariant>
 #include <deque>
+#include <functional>
 
 // One prompt the program showed.
 struct Prompt {
-    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, ApplyAll };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Printer, ApplyAll, Identity };
     Kind kind = Kind::Message;
     QString text; // message text or input prompt
     QString title;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     QString defaultText;
-    SaveFileOptions save; // what a save dialog was given
+    SaveFileOptions save;          // what a save dialog was given
     bool selectionOffered = false; // a print dialog that offered to print only the selection
+    bool identityChanged = false;  // the warning that a server's identity changed
 };
 
 // Dialogs for tests: records every prompt and answers from a queue. A prompt that was not expected
@@ -38,6 +40,12 @@ public:
     void answerPrinter(bool accept);
     // Accepts the print dialog with the printer writing a PDF file at `pdfPath`.
     void answerPrinterToPdf(const QString& pdfPath);
+    // The question about a server's identity (or the warning that it changed).
+    void answerIdentity(IdentityAnswer answer);
+    // Answers with what `respond` returns, called while the question is "open": it may press
+    // buttons of the windows meanwhile (a disconnect, the end of the program). An answer given
+    // after the question was abandoned counts as Cancel, as with the real dialog.
+    void answerIdentity(std::function<IdentityAnswer()> respond);
     // Let every message box be answered OK (or its first button) without queueing.
     void acceptAllMessages(bool on = true) { m_acceptAll = on; }
 
@@ -59,6 +67,7 @@ public:
     QString saveFile(const SaveFileOptions& options, QWidget* parent) override;
     ApplyAllAnswer confirmApplyAll(const QString& text, QWidget* parent) override;
     bool choosePrinter(QPrinter& printer, QWidget* parent) override;
+    IdentityAnswer askServerIdentity(const IdentityQuestion& question, QWidget* parent) override;
 
 private:
     QVariant take(const Prompt& prompt);

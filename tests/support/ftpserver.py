@@ -7,7 +7,8 @@ session ends, each on a line of its own, so that the tests can wait on them.
 With --delay every reply and every data connection waits that many milliseconds, so that loopback
 stands for a line with that round-trip time. The waits are timers of the server's own loop: sessions
 side by side wait at the same time, as on a real line. With --log-lines it prints "LINE <line>" for
-every command line received ("LINE PASS ****": never a password).
+every command line received ("LINE PASS ****": never a password). With --log-commands it prints
+"CMD <command>" for each command received (the command word only). With --certfile and --keyfile it offers TLS (AUTH TLS); --tls-required refuses a login without it.
 """
 import argparse
 import asynchat
@@ -16,6 +17,11 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+
+try:
+    from pyftpdlib.handlers import TLS_FTPHandler
+except ImportError:  # python3-openssl missing: only plain FTP
+    TLS_FTPHandler = None
 from pyftpdlib.servers import FTPServer
 
 
@@ -38,13 +44,32 @@ def main():
     parser.add_argument("--delay", type=int, default=0,
                         help="milliseconds before every reply and every data connection")
     parser.add_argument("--log-lines", action="store_true")
+    parser.add_argument("--certfile", default="")
+    parser.add_argument("--keyfile", default="")
+    parser.add_argument("--tls-required", action="store_true")
+    parser.add_argument("--log-commands", action="store_true")
     args = parser.parse_args()
     delay = args.delay / 1000.0
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
-    class Handler(FTPHandler):
+    base = FTPHandler
+    if args.certfile:
+        if TLS_FTPHandler is None:
+            sys.exit("python3-openssl is not installed")
+        base = TLS_FTPHandler
+        base.certfile = args.certfile
+        base.keyfile = args.keyfile
+        base.tls_control_required = args.tls_required
+        base.tls_data_required = args.tls_required
+
+    class Handler(base):
+        def pre_process_command(self, line, cmd, arg):
+            if args.log_commands:
+                say("CMD " + cmd)
+            super().pre_process_command(line, cmd, arg)
+
         def handle_timeout(self):
             say("IDLE-TIMEOUT")
             super().handle_timeout()

@@ -2,6 +2,7 @@
 #include "app/mainwindow/frmMain.h"
 
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/SecurityIndicator.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/OptionValues.h"
@@ -72,6 +73,7 @@ void frmMain::onStateChanged(int state) {
     guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
         if (const std::optional<QString> text = statePanelText(state, QStringLiteral("Sending Request ...")))
             sbPanel1->setText(*text);
+        imgLock->showSecurity(m_inet->Encryption(), m_inet->Encrypted());
         switch (state) {
         case 3:
             setIndicator(Indicator::Connecting);

@@ -3,6 +3,7 @@
 #include "app/mainwindow/ConnectionIndicator.h"
 #include "app/mainwindow/FormArea.h"
 #include "app/mainwindow/MainCaption.h"
+#include "app/mainwindow/SecurityIndicator.h"
 #include "platform/CommandIcons.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
@@ -157,6 +158,8 @@ void frmMain::createControls() {
     cmdChangeView->setToolTip(QStringLiteral("Toggle between HTML and WebPage View for '.htm' files"));
 
     shp = named(new ConnectionIndicator(m_area), "shp");
+    imgLock = named(new SecurityIndicator(m_area), "imgLock");
+    imgLock->showSecurity({}, false);
     lblStat = named(new QLabel(QStringLiteral("status"), m_area), "lblStat");
     lblServer = named(new QLabel(m_area), "lblServer");
     QFont bold = lblServer->font();
@@ -280,7 +283,9 @@ void frmMain::applyLayout() {
     placeTwips(scrbV, l.scrbV.left, l.scrbV.top, l.scrbV.width, l.scrbV.height);
     placeTwips(cmdFiller, l.cmdFillerLeft, l.cmdFillerTop, 225, 225);
     placeTwips(shp, 120, l.shpTop, 270, 120);
-    placeTwips(lblStat, 480, l.lblStatTop, 1455, 255);
+    // The padlock takes the right end of the status label's room, which its texts never reach.
+    placeTwips(lblStat, 480, l.lblStatTop, 1200, 255);
+    placeTwips(imgLock, 1710, l.lblStatTop, 255, 255);
     placeTwips(lblServer, 2040, l.lblServerTop, std::max(0.0, windowWidthTwips() - 2160), 255);
 }
 

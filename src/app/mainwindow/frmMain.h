@@ -10,6 +10,7 @@
 #include <functional>
 
 class ConnectionIndicator;
+class SecurityIndicator;
 class frmTransfer;
 class FormArea;
 class Inet;
@@ -94,6 +95,7 @@ public:
     QTextBrowser* wb = nullptr;
     QPushButton* cmdChangeView = nullptr;
     ConnectionIndicator* shp = nullptr;
+    SecurityIndicator* imgLock = nullptr; // whether the session is encrypted
     QLabel* lblStat = nullptr;
     QLabel* lblServer = nullptr;
     QStatusBar* sbStatusBar = nullptr;

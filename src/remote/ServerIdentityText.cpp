@@ -1,0 +1,79 @@
+#include "remote/ServerIdentityText.h"
+
+#include <QStringList>
+
+namespace ServerIdentityText {
+namespace {
+
+QString serverName(const ServerIdentity& identity) {
+    const QString host = identity.host.contains(QLatin1Char(':'))
+                             ? QLatin1Char('[') + identity.host + QLatin1Char(']')
+                             : identity.host;
+    return host + QLatin1Char(':') + QString::number(identity.port);
+}
+
+bool isCertificate(const ServerIdentity& identity) {
+    return identity.kind == ServerIdentity::Kind::Certificate;
+}
+
+QStringList details(const ServerIdentity& identity) {
+    QStringList lines{QStringLiteral("Server: ") + serverName(identity)};
+    if (isCertificate(identity)) {
+        lines << QStringLiteral("Subject: ") + identity.subject
+              << QStringLiteral("Issuer: ") + identity.issuer
+              << QStringLiteral("Valid from: ") + identity.validFrom
+              << QStringLiteral("Valid until: ") + identity.validUntil;
+    } else {
+        lines << QStringLiteral("Key type: ") + identity.keyType;
+    }
+    return lines;
+}
+
+} // namespace
+
+IdentityQuestion question(const UnsettledIdentity& unsettled) {
+    const ServerIdentity& presented = unsettled.presented;
+    const bool certificate = isCertificate(presented);
+    const QString what = certificate ? QStringLiteral("certificate") : QStringLiteral("host key");
+    IdentityQuestion question;
+    question.changed = unsettled.changed();
+    QStringList lines;
+    if (question.changed) {
+        question.title = certificate ? QStringLiteral("The server's identity changed")
+                                     : QStringLiteral("Host key changed");
+        lines << QStringLiteral("WARNING: the identity of this server changed. Nothing was sent to it.")
+              << QString()
+              << QStringLiteral(
+                     "Someone may be listening in on the connection, or the server's %1 was replaced. "
+                     "Only when you know that it was replaced, remove the stored identity and connect "
+                     "again.")
+                     .arg(what)
+              << QString() << details(presented)
+              << QStringLiteral("Trusted SHA-256 fingerprint: ") + unsettled.storedFingerprint
+              << QStringLiteral("SHA-256 fingerprint now: ") + presented.fingerprint;
+    } else {
+        question.title =
+            certificate ? QStringLiteral("Unknown certificate") : QStringLiteral("Unknown host key");
+        lines << (certificate ? QStringLiteral("The server's certificate is not trusted.")
+                              : QStringLiteral("The server's host key is not known."))
+              << QStringLiteral("Nothing was sent to the server yet.") << QString() << details(presented)
+              << QStringLiteral("SHA-256 fingerprint: ") + presented.fingerprint;
+        if (!presented.reason.isEmpty())
+            lines << QStringLiteral("Reason: ") + presented.reason;
+        lines
+            << QString()
+            << QStringLiteral("Trust this %1 for this server from now on, or cancel the connect?").arg(what);
+    }
+    question.text = lines.join(QLatin1Char('\n'));
+    return question;
+}
+
+QString removalConfirmation(const UnsettledIdentity& unsettled) {
+    const ServerIdentity& presented = unsettled.presented;
+    return QStringLiteral("Remove the stored identity of %1 (%2)? You will then be asked whether to trust "
+                          "the %3 it shows now.")
+        .arg(serverName(presented), unsettled.storedFingerprint,
+             isCertificate(presented) ? QStringLiteral("certificate") : QStringLiteral("host key"));
+}
+
+} // namespace ServerIdentityText

@@ -1,0 +1,169 @@
+// The main window over FTP with TLS: the padlock beside the connection light, the question about an
+// unknown certificate while the user may press Disconnect or Exit, and a catalogue run over FTPS.
+#include "FtpServer.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "app/mainwindow/SecurityIndicator.h"
+#include "app/mainwindow/frmMain.h"
+#include "catalog/CatalogDatabase.h"
+#include "catalog/ReportViewer.h"
+#include "database/Database.h"
+#include "platform/Directories.h"
+#include "platform/Operation.h"
+#include "platform/Settings.h"
+#include "platform/TempDirectory.h"
+#include "remote/Inet.h"
+#include "remote/TrustStore.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeWidget>
+
+using Tls = FtpServer::Options::Tls;
+
+namespace {
+
+void connectWith(frmMain& w, const QString& address, const FtpServer& server) {
+    QString host = address, login = server.user(), pass = server.password(), dir, no = QStringLiteral("no");
+    w.DoHeaderGrab(host, login, pass, dir, no);
+}
+
+QStringList listed(const frmMain& w) {
+    QStringList names;
+    for (int i = 0; i < w.LV->topLevelItemCount(); ++i)
+        names << w.LV->topLevelItem(i)->text(0);
+    names.sort();
+    return names;
+}
+
+std::unique_ptr<FtpServer> tlsServer(Tls tls) {
+    FtpServer::Options options;
+    options.tls = tls;
+    return FtpServer::start(FtpServer::Kind::Vsftpd, options);
+}
+
+int catalogRowCount() {
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(Directories::dataFile(QStringLiteral("photocat.mdb")));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT count(*) FROM photolog"), db);
+            if (query.next())
+                rows = query.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return rows;
+}
+
+} // namespace
+
+class SecureConnectTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { gTempDir = TempDirectory::settle(); }
+
+    void init() {
+        QFile::remove(Settings::filePath());
+        QFile::remove(TrustStore::certificates().filePath());
+        Settings::Keys::TempDir.write(gTempDir);
+    }
+
+    // The padlock names the protocol of an encrypted session and says so when the password went in
+    // clear; it goes with the session.
+    void padlock() {
+        ScriptedDialogs dialogs;
+        auto secure = tlsServer(Tls::Explicit);
+        QVERIFY2(secure, qPrintable(FtpServer::lastError()));
+        FTP_SERVER_START(plain, FtpServer::Kind::Pyftpdlib);
+        secure->writeFile("a.jpg", "x");
+        frmMain w;
+        w.show();
+        QVERIFY(w.imgLock->isHidden());
+
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        connectWith(w, secure->address(), *secure); // a bare host: asks for TLS
+        QCOMPARE(listed(w), QStringList{QStringLiteral("a.jpg")});
+        QVERIFY(w.imgLock->isVisible());
+        QVERIFY(w.imgLock->encrypted());
+        QVERIFY2(w.imgLock->toolTip().startsWith(QLatin1String("FTP over TLS 1.")),
+                 qPrintable(w.imgLock->toolTip()));
+
+        connectWith(w, plain->address(), *plain);
+        QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
+        QVERIFY(!w.imgLock->encrypted());
+        QCOMPARE(w.imgLock->toolTip(), QStringLiteral("Not encrypted: the password was sent in clear"));
+
+        w.toolbarButton(QStringLiteral("disc"))->trigger();
+        QTRY_VERIFY(w.imgLock->isHidden());
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+    }
+
+    // Disconnect while the question about the certificate is open: the connect ends quietly, with
+    // nothing sent and nothing stored, whatever the dialog answers afterwards.
+    void disconnectWhileTheQuestionIsOpen() {
+        ScriptedDialogs dialogs;
+        auto server = tlsServer(Tls::Implicit);
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity([&] {
+            w.toolbarButton(QStringLiteral("disc"))->trigger();
+            return IdentityAnswer::Trust;
+        });
+        connectWith(w, QStringLiteral("ftps://") + server->address(), *server);
+        QCOMPARE(w.lblStat->text(), QStringLiteral("Not Connected"));
+        QVERIFY(w.LV->topLevelItemCount() == 0);
+        QVERIFY(!w.Inet1().operations().busy());
+        QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
+        for (const QByteArray& command : server->receivedCommands())
+            QVERIFY2(!command.startsWith("PASS") && !command.startsWith("USER"), command.constData());
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+    }
+
+    // Exit while the question is open: the window closes once the connect has unwound.
+    void exitWhileTheQuestionIsOpen() {
+        ScriptedDialogs dialogs;
+        auto server = tlsServer(Tls::Implicit);
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        QPointer<frmMain> w = new frmMain;
+        w->show();
+        dialogs.answerIdentity([&] {
+            w->mnuexit->trigger();
+            return IdentityAnswer::Trust;
+        });
+        connectWith(*w, QStringLiteral("ftps://") + server->address(), *server);
+        QTRY_VERIFY(w.isNull());
+        QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+    }
+
+    // A catalogue run walks the server over FTPS and writes its rows.
+    void catalogueOverFtps() {
+        ScriptedDialogs dialogs;
+        auto server = tlsServer(Tls::Implicit);
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        for (const char* file : {"a.jpg", "images/b.gif", "images/old/c.jpg", "notes.txt"})
+            server->writeFile(QLatin1String(file), "x");
+        catalogHandle().close();
+        QFile::remove(Directories::dataFile(QStringLiteral("photocat.mdb")));
+        Settings::Keys::AhowReportDef.write(QStringLiteral("No"));
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        connectWith(w, QStringLiteral("ftps://") + server->address(), *server);
+        QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
+        w.mnuCatalogPhotos->trigger();
+        QTRY_COMPARE(catalogRowCount(), 3);
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+    }
+};
+
+CORVALA_TEST_MAIN(SecureConnectTest)
+#include "tst_secureconnect.moc"

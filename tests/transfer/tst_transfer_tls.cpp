@@ -1,0 +1,122 @@
+// The transfer window over FTP with TLS: its own control takes the main control's address with its
+// scheme and what the user trusted there, and every file operation reaches the server's disk.
+#include "FtpServer.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "TransferFixture.h"
+#include "platform/Settings.h"
+#include "remote/Inet.h"
+#include "remote/InetOperation.h"
+#include "remote/TrustStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+using Tls = FtpServer::Options::Tls;
+Q_DECLARE_METATYPE(Tls)
+
+namespace {
+
+QByteArray readLocal(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void trigger(frmTransfer* w, const char* action) {
+    w->findChild<QAction*>(action)->trigger();
+}
+
+QTreeWidget* lvLoc(frmTransfer* w) {
+    return w->findChild<QTreeWidget*>("lvLoc");
+}
+QTreeWidget* lvRem(frmTransfer* w) {
+    return w->findChild<QTreeWidget*>("lvRem");
+}
+
+} // namespace
+
+class TransferTlsTest : public QObject {
+    Q_OBJECT
+    Sandbox m_box;
+    int m_dirs = 0;
+
+private Q_SLOTS:
+    void init() {
+        QFile::remove(Settings::filePath());
+        QFile::remove(TrustStore::certificates().filePath());
+    }
+
+    void everyOperation_data() {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<Tls>("tls");
+        QTest::newRow("ftps") << QStringLiteral("ftps://") << Tls::Implicit;
+        QTest::newRow("ftpes") << QStringLiteral("ftpes://") << Tls::Explicit;
+    }
+
+    void everyOperation() {
+        QFETCH(QString, scheme);
+        QFETCH(Tls, tls);
+        FtpServer::Options options;
+        options.tls = tls;
+        options.tlsRequired = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Vsftpd, options);
+        server->writeFile("old.jpg", "old");
+        server->writeFile("gone.jpg", "gone");
+        server->writeFile("fetch.jpg", "server bytes");
+        const QString local = m_box.makeDir(QStringLiteral("local%1").arg(++m_dirs));
+        QFile upload(local + "/up.jpg");
+        QVERIFY(upload.open(QIODevice::WriteOnly));
+        upload.write("uploaded bytes");
+        upload.close();
+
+        // The main window connected and its user trusted the certificate there.
+        MainStandIn main(*server);
+        main.inet.setRemoteHost(scheme + server->address());
+        ScriptedDialogs dialogs;
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        {
+            InetOperation operation(main.inet);
+            operation.run(FtpCommand::list());
+        }
+        QVERIFY(main.inet.Encrypted());
+
+        // The transfer window asks nothing more.
+        auto w = openTransferWindow(main, local);
+        QVERIFY(entryNames(lvRem(w)).contains(QStringLiteral("old.jpg")));
+        QCOMPARE(dialogs.prompts().size(), 1);
+
+        selectEntries(lvLoc(w), {QStringLiteral("up.jpg")});
+        dialogs.answer(MsgAnswer::Yes);
+        trigger(w, "mnuLVLocUpload");
+        QCOMPARE(server->readFile("up.jpg"), QByteArray("uploaded bytes"));
+
+        selectEntries(lvRem(w), {QStringLiteral("fetch.jpg")});
+        trigger(w, "mnuLVRemDownload");
+        QCOMPARE(readLocal(local + "/fetch.jpg"), QByteArray("server bytes"));
+
+        selectEntries(lvRem(w), {QStringLiteral("gone.jpg")});
+        dialogs.answer(MsgAnswer::Yes);
+        trigger(w, "mnuLVRemDelete");
+        QVERIFY(!QFile::exists(server->path("gone.jpg")));
+
+        selectEntries(lvRem(w), {QStringLiteral("old.jpg")});
+        dialogs.answerInput(QStringLiteral("new.jpg"));
+        dialogs.answer(MsgAnswer::Yes);
+        trigger(w, "mnuLvRemRename");
+        QCOMPARE(server->readFile("new.jpg"), QByteArray("old"));
+        QVERIFY(!QFile::exists(server->path("old.jpg")));
+
+        dialogs.answerInput(QStringLiteral("made"));
+        trigger(w, "mnuLVRemMakeDir");
+        QVERIFY(QFileInfo(server->path("made")).isDir());
+
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        w->close();
+    }
+};
+
+CORVALA_TEST_MAIN(TransferTlsTest)
+#include "tst_transfer_tls.moc"
