@@ -153,7 +153,7 @@ private Q_SLOTS:
             server->writeFile(QLatin1String(file), "x");
         catalogHandle().close();
         QFile::remove(Directories::dataFile(QStringLiteral("photocat.mdb")));
-        Settings::Keys::AhowReportDef.write(QStringLiteral("No"));
+        Settings::Keys::AhowReportDef.write(QStringLiteral("Yes"));
         frmMain w;
         w.show();
         dialogs.answerIdentity(IdentityAnswer::Trust);
@@ -162,6 +162,7 @@ private Q_SLOTS:
         w.mnuCatalogPhotos->trigger();
         QTRY_COMPARE(catalogRowCount(), 3);
         QCOMPARE(dialogs.pendingAnswers(), 0);
+        ReportViewer::holder().unload();
     }
 };
 

@@ -162,8 +162,11 @@ void InetTlsTest::trustOnFirstUse() {
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QVERIFY(stored.readAll().startsWith(
         QStringLiteral("127.0.0.1 %1 certificate SHA256:").arg(server->port()).toUtf8()));
-    QCOMPARE(QFile::permissions(stored.fileName()) & 0x0FFF,
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFile::permissions(stored.fileName()) &
+                 (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                  QFileDevice::WriteOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                  QFileDevice::ExeOther),
+             QFileDevice::Permissions());
 
     // Another control, later: the same certificate is accepted without a question.
     Inet later;
