@@ -7,6 +7,7 @@
 #include "app/mainwindow/frmMain.h"
 #include "catalog/CatalogDatabase.h"
 #include "catalog/ReportViewer.h"
+#include "catalog/frmReport.h"
 #include "database/Database.h"
 #include "platform/Directories.h"
 #include "platform/Operation.h"
