@@ -14,6 +14,8 @@ void setUpLike(Inet& copy, const Inet& control) {
     copy.setRequestTimeout(control.RequestTimeout());
     copy.setAccessType(control.AccessType());
     copy.setProtocol(control.Protocol());
+    // The address carries its scheme; the identity the user trusted on the control holds here too.
+    copy.adoptTrustedIdentities(control);
 }
 } // namespace
 
