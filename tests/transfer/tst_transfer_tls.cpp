@@ -17,25 +17,6 @@
 using Tls = FtpServer::Options::Tls;
 Q_DECLARE_METATYPE(Tls)
 
-namespace {
-
-QByteArray readLocal(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void trigger(frmTransfer* w, const char* action) {
-    w->findChild<QAction*>(action)->trigger();
-}
-
-QTreeWidget* lvLoc(frmTransfer* w) {
-    return w->findChild<QTreeWidget*>("lvLoc");
-}
-QTreeWidget* lvRem(frmTransfer* w) {
-    return w->findChild<QTreeWidget*>("lvRem");
-}
-
-} // namespace
 
 class TransferTlsTest : public QObject {
     Q_OBJECT
