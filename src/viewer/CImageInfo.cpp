@@ -1,11 +1,14 @@
 #include "viewer/CImageInfo.h"
 
+#include "viewer/ExifOrientation.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -161,6 +164,9 @@ void CImageInfo::ReadImageBytes(QByteArrayView head) {
     readBmp(buffer, facts);
     if (facts.imageType == NotRecognised)
         readJpeg(buffer, facts);
+    // A photo taken with the camera on its side is told as it stands upright, as it is drawn.
+    if (facts.imageType == Jpeg && ExifOrientation::swapsSides(ExifOrientation::read(head)))
+        std::swap(facts.width, facts.height);
     m_width = facts.width;
     m_height = facts.height;
     m_depth = facts.depth;

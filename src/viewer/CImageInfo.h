@@ -6,7 +6,8 @@
 
 // Tells the pixel size, colour depth and format of a GIF, JPEG, PNG or BMP file from the bytes at
 // its start, without decoding the picture. Nothing is ever reported: a file that cannot be read,
-// or is none of the four formats, leaves every value 0.
+// or is none of the four formats, leaves every value 0. A JPEG's size is that of the upright
+// picture, as its EXIF orientation stands it (ExifOrientation).
 class CImageInfo {
 public:
     // The values ImageType() takes.

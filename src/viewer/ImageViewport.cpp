@@ -3,11 +3,11 @@
 #include "platform/CommandIcons.h"
 #include "platform/FormControls.h"
 #include "viewer/ImageSurface.h"
+#include "viewer/PhotoReader.h"
 #include "viewer/ViewerState.h"
 
 #include <QComboBox>
 #include <QFrame>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -108,8 +108,7 @@ void ImageViewport::clear() {
 bool ImageViewport::showFile(const QString& fullPath) {
     picViewX->clearImage();
     picCopy->clearImage();
-    QImageReader reader(fullPath);
-    const QImage image = reader.read();
+    const QImage image = PhotoReader::read(fullPath);
     if (image.isNull()) {
         // Nothing is shown now, so nothing may be taken for the shown file.
         clear();

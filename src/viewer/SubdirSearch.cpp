@@ -11,13 +11,13 @@
 #include "platform/WaitCursor.h"
 #include "viewer/ImageViewport.h"
 #include "viewer/ImagesPanel.h"
+#include "viewer/PhotoReader.h"
 #include "viewer/SearchPanel.h"
 #include "viewer/SubdirWalk.h"
 #include "viewer/frmPicViewer.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -180,7 +180,7 @@ void SubdirSearch::lisFilesFoundClick() {
     m_form.viewport->HscrView->setValue(0);
     m_form.viewport->VScrView->setValue(0);
     // Loaded before anything is replaced: a file that is no picture leaves the viewport as it was.
-    const QImage image = QImageReader(path).read();
+    const QImage image = PhotoReader::read(path);
     if (image.isNull()) {
         msgBox(QStringLiteral("Not an image file/invalid image"), MsgButtons::Ok, MsgIcon::None, {}, &m_form);
         return;

@@ -1,6 +1,8 @@
 #include "viewer/Thumbnails.h"
 
+#include "viewer/ExifOrientation.h"
 #include "viewer/ExifThumbnail.h"
+#include "viewer/PhotoReader.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,31 +10,26 @@
 
 namespace {
 
-QImage readScaled(QImageReader& reader, QSize size) {
-    reader.setScaledSize(size);
-    QImage image = reader.read();
-    if (!image.isNull() && image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
-
 // Judged from the header alone; a reader that cannot tell the size decides when it decodes.
 bool withinPixelLimit(QImageReader& reader) {
     const QSize declared = reader.size();
     return !declared.isValid() || qint64(declared.width()) * declared.height() <= Thumbnails::MaxPixels;
 }
 
+// The camera's preview is stored as the sensor saw the scene, like the picture itself: it is
+// turned upright by the orientation of the file.
 QImage fromPreview(const QString& path, QSize size) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray preview = ExifThumbnail::extract(file.read(ExifThumbnail::HeadSize));
+    const QByteArray head = file.read(ExifThumbnail::HeadSize);
+    QByteArray preview = ExifThumbnail::extract(head);
     if (preview.isEmpty())
         return {};
     QBuffer buffer(&preview);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
-    return readScaled(reader, size);
+    return PhotoReader::read(reader, ExifOrientation::read(head), size);
 }
 
 } // namespace
@@ -44,7 +41,7 @@ QImage Thumbnails::decode(const QString& path, QSize size) {
     QImageReader reader(path);
     if (!withinPixelLimit(reader))
         return {};
-    return readScaled(reader, size);
+    return PhotoReader::read(reader, PhotoReader::orientationOf(path), size);
 }
 
 bool Thumbnails::opensAsPicture(const QString& path) {

@@ -1,3 +1,4 @@
+#include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "app/mainwindow/LocalPhotos.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void doubleClickShowsPhotos_data();
     void doubleClickShowsPhotos();
     void corruptPhotoIsReported();
+    void portraitPhotosStandUpright_data();
+    void portraitPhotosStandUpright();
 
 private:
     frmLocPic* localPhotos() const { return m_main->localPhotos()->holder().loaded(); }
@@ -202,6 +205,34 @@ void TestLocalPhotos::corruptPhotoIsReported() {
     QCOMPARE(m_main->windowTitle(), captionBefore);
     QVERIFY(!m_main->pic->isVisible());
     bad.remove();
+}
+
+void TestLocalPhotos::portraitPhotosStandUpright_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("upright");
+    QTest::addColumn<QList<QColor>>("corners"); // top left, top right, bottom left, bottom right
+    const QColor r = Qt::red, g = Qt::green, b = Qt::blue;
+    QTest::newRow("6") << 6 << QSize(300, 400) << QList<QColor>{b, r, b, g};
+    QTest::newRow("3") << 3 << QSize(400, 300) << QList<QColor>{b, b, g, r};
+    QTest::newRow("8") << 8 << QSize(300, 400) << QList<QColor>{g, b, r, b};
+}
+
+// The main window's photo view shows a photo taken with the camera on its side upright, and its
+// header reader and scroll bars take the upright size.
+void TestLocalPhotos::portraitPhotosStandUpright() {
+    QFETCH(int, orientation);
+    QFETCH(QSize, upright);
+    QFETCH(QList<QColor>, corners);
+    ImageFiles::write(
+        m_photos.filePath(QStringLiteral("portrait.jpg")),
+        ImageFiles::jpegWithExif(ImageFiles::encoded(ImageFiles::marked(400, 300), "jpeg", 95), orientation));
+    frmLocPic* window = openPhotoDirectory();
+    Q_EMIT window->lvLoc->itemDoubleClicked(entry(window, QStringLiteral("portrait.jpg")), 0);
+    QCOMPARE(m_main->pic->size(), upright);
+    QCOMPARE(QSize(m_main->nfo.Width(), m_main->nfo.Height()), upright);
+    QCOMPARE(m_main->scrbV->maximum(), qRound(Twips::fromPixelsY(upright.height())));
+    QCOMPARE(ImageFiles::markedCorners(m_main->pic->pixmap().toImage()), corners);
+    QFile::remove(m_photos.filePath(QStringLiteral("portrait.jpg")));
 }
 
 CORVALA_TEST_MAIN(TestLocalPhotos)

@@ -10,16 +10,6 @@ void putLe16(QByteArray& b, quint32 v) {
     b += char(v & 0xFF);
     b += char((v >> 8) & 0xFF);
 }
-void putLe32(QByteArray& b, quint32 v) {
-    putLe16(b, v & 0xFFFF);
-    putLe16(b, v >> 16);
-}
-void putEntry(QByteArray& b, quint16 tag, quint16 type, quint32 value) {
-    putLe16(b, tag);
-    putLe16(b, type);
-    putLe32(b, 1);
-    putLe32(b, value);
-}
 // Qt reads GIF but cannot write it: a GIF of 8-bit codes that never grows its code table (a
 // clear code before every 254 pixels), which every decoder reads.
 QByteArray gif(const QImage& source) {
@@ -105,19 +95,51 @@ QByteArray ImageFiles::encoded(const QImage& image, const char* format, int qual
 }
 
 QByteArray ImageFiles::jpegWithPreview(const QByteArray& jpeg, const QByteArray& preview) {
-    // TIFF header, an empty IFD0, and IFD1 naming the preview that follows it.
-    QByteArray tiff("II", 2);
-    putLe16(tiff, 42);
-    putLe32(tiff, 8);
-    putLe16(tiff, 0);  // IFD0: no entries
-    putLe32(tiff, 14); // next IFD
-    const quint32 previewOffset = 14 + 2 + 3 * 12 + 4;
-    putLe16(tiff, 3);
-    putEntry(tiff, 0x0103, 3, 6); // compression: JPEG
-    putEntry(tiff, 0x0201, 4, previewOffset);
-    putEntry(tiff, 0x0202, 4, quint32(preview.size()));
-    putLe32(tiff, 0);
-    tiff += preview;
+    return jpegWithExif(jpeg, 0, preview);
+}
+
+QByteArray ImageFiles::jpegWithExif(const QByteArray& jpeg, int orientation, const QByteArray& preview,
+                                    bool bigEndian) {
+    QByteArray tiff;
+    auto put16 = [&](quint32 v) {
+        const char hi = char((v >> 8) & 0xFF), lo = char(v & 0xFF);
+        tiff += bigEndian ? hi : lo;
+        tiff += bigEndian ? lo : hi;
+    };
+    auto put32 = [&](quint32 v) {
+        put16(bigEndian ? v >> 16 : v & 0xFFFF);
+        put16(bigEndian ? v & 0xFFFF : v >> 16);
+    };
+    auto entry = [&](quint16 tag, quint16 type, quint32 value) {
+        put16(tag);
+        put16(type);
+        put32(1);
+        if (type == 3) { // a SHORT sits in the first two bytes of the value field
+            put16(value);
+            put16(0);
+        } else {
+            put32(value);
+        }
+    };
+    // The TIFF header, IFD0 with the orientation, then IFD1 naming the preview that follows it.
+    tiff += bigEndian ? QByteArray("MM", 2) : QByteArray("II", 2);
+    put16(42);
+    put32(8);
+    const quint32 ifd0Entries = orientation ? 1 : 0;
+    const quint32 ifd1 = 8 + 2 + ifd0Entries * 12 + 4;
+    put16(ifd0Entries);
+    if (orientation)
+        entry(0x0112, 3, quint32(orientation));
+    put32(preview.isEmpty() ? 0 : ifd1);
+    if (!preview.isEmpty()) {
+        const quint32 previewOffset = ifd1 + 2 + 3 * 12 + 4;
+        put16(3);
+        entry(0x0103, 3, 6); // compression: JPEG
+        entry(0x0201, 4, previewOffset);
+        entry(0x0202, 4, quint32(preview.size()));
+        put32(0);
+        tiff += preview;
+    }
     const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
     if (body.size() + 2 > 65535)
         qFatal("preview too large for an EXIF block");
@@ -145,6 +167,36 @@ QByteArray ImageFiles::jpegDeclaring(const QByteArray& jpeg, int width, int heig
         at += 2 + (uchar(bytes[at + 2]) << 8 | uchar(bytes[at + 3]));
     }
     qFatal("no frame header in the JPEG");
+}
+
+QImage ImageFiles::marked(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 4, height / 4, Qt::red);
+    painter.fillRect(width - width / 4, 0, width / 4, height / 4, Qt::green);
+    return image;
+}
+
+QList<QColor> ImageFiles::markedCorners(const QImage& image) {
+    auto near = [](QRgb a, QColor b) {
+        return std::abs(qRed(a) - b.red()) < 60 && std::abs(qGreen(a) - b.green()) < 60 &&
+               std::abs(qBlue(a) - b.blue()) < 60;
+    };
+    const int dx = std::max(1, image.width() / 16), dy = std::max(1, image.height() / 16);
+    const QList<QPoint> at{{dx, dy},
+                           {image.width() - 1 - dx, dy},
+                           {dx, image.height() - 1 - dy},
+                           {image.width() - 1 - dx, image.height() - 1 - dy}};
+    QList<QColor> found;
+    for (const QPoint& p : at) {
+        const QRgb c = image.pixel(p);
+        found << (near(c, Qt::red)     ? QColor(Qt::red)
+                  : near(c, Qt::green) ? QColor(Qt::green)
+                  : near(c, Qt::blue)  ? QColor(Qt::blue)
+                                       : QColor(Qt::black));
+    }
+    return found;
 }
 
 QByteArray ImageFiles::corruptJpeg() {

@@ -639,6 +639,54 @@ private Q_SLOTS:
         QCOMPARE(dialogs.prompts().size(), 1);
     }
 
+    // A photo taken with the camera on its side stands upright in the viewport, zoomed, in its
+    // thumbnail (the camera's preview turned alike) and in a saved copy; the sizes are upright.
+    void portraitPhotosStandUpright_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("upright");
+        QTest::addColumn<QList<QColor>>("corners"); // top left, top right, bottom left, bottom right
+        const QColor r = Qt::red, g = Qt::green, b = Qt::blue;
+        QTest::newRow("6") << 6 << QSize(300, 400) << QList<QColor>{b, r, b, g};
+        QTest::newRow("3") << 3 << QSize(400, 300) << QList<QColor>{b, b, g, r};
+        QTest::newRow("8") << 8 << QSize(300, 400) << QList<QColor>{g, b, r, b};
+    }
+    void portraitPhotosStandUpright() {
+        QFETCH(int, orientation);
+        QFETCH(QSize, upright);
+        QFETCH(QList<QColor>, corners);
+        ScriptedDialogs dialogs;
+        const QByteArray photo = ImageFiles::jpegWithExif(
+            ImageFiles::encoded(ImageFiles::marked(400, 300), "jpeg", 95), orientation,
+            ImageFiles::encoded(ImageFiles::marked(160, 120), "jpeg", 95));
+        const QString dir = directoryWith(QStringLiteral("portrait%1").arg(orientation), {{"p.jpg", photo}});
+        auto w = open(dir);
+        choosePattern(*w, QStringLiteral("*.jpg"));
+        waitForLot(*w);
+        const QImage thumb = w->images->picListX->surface().copy(QRect(
+            ImageLots::thumbnailOrigin(1, 1), QSize(ImageLots::ThumbnailSide, ImageLots::ThumbnailSide)));
+        QCOMPARE(ImageFiles::markedCorners(thumb), corners);
+
+        clickFile(*w, 0);
+        QCOMPARE(w->viewport->lblPicSize->text(),
+                 QStringLiteral("w=%1  h=%2").arg(upright.width()).arg(upright.height()));
+        QCOMPARE(w->viewport->picViewX->size(), upright);
+        QCOMPARE(ImageFiles::markedCorners(w->viewport->picViewX->image()), corners);
+
+        QTemporaryDir elsewhere;
+        const QString copy = elsewhere.filePath(QStringLiteral("copy.png"));
+        dialogs.answerFile(copy);
+        w->findChild<QAction*>(QStringLiteral("PopPicviewSaveFile"))->trigger();
+        const QImage saved(copy);
+        QCOMPARE(saved.size(), upright);
+        QCOMPARE(ImageFiles::markedCorners(saved), corners);
+
+        QComboBox* zoom = w->viewport->cboResize;
+        zoom->setCurrentIndex(zoom->findText(QStringLiteral("-75")));
+        QCOMPARE(w->viewport->picViewX->size(), upright / 2);
+        QCOMPARE(ImageFiles::markedCorners(w->viewport->picViewX->image()), corners);
+        QCOMPARE(dialogs.prompts().size(), 1);
+    }
+
     void largeZoomIsPaintedAsItShows() {
         ScriptedDialogs dialogs;
         const QString dir = directoryWith(

@@ -82,6 +82,25 @@ private Q_SLOTS:
         QVERIFY(!Thumbnails::opensAsPicture(path));
     }
 
+    // A portrait photo's thumbnail stands upright, from the camera's preview (turned like the
+    // picture) or from the picture itself. Stored top left red lands top right (orientation 6).
+    void portraitThumbnailsStandUpright_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray marked = ImageFiles::encoded(ImageFiles::marked(400, 300), "jpeg", 95);
+        const QByteArray grey = ImageFiles::encoded(ImageFiles::picture(400, 300, Qt::gray), "jpeg");
+        const QByteArray preview = ImageFiles::encoded(ImageFiles::marked(160, 120), "jpeg", 95);
+        QTest::newRow("from the preview") << ImageFiles::jpegWithExif(grey, 6, preview);
+        QTest::newRow("from the picture") << ImageFiles::jpegWithExif(marked, 6);
+    }
+    void portraitThumbnailsStandUpright() {
+        QFETCH(QByteArray, bytes);
+        const QImage thumb = Thumbnails::decode(file("portrait.jpg", bytes), QSize(30, 40));
+        QCOMPARE(thumb.size(), QSize(30, 40));
+        QVERIFY(near(thumb.pixel(27, 3), Qt::red));
+        QVERIFY(near(thumb.pixel(27, 36), Qt::green));
+        QVERIFY(near(thumb.pixel(3, 3), Qt::blue));
+    }
+
     void previewFieldsOutsideTheBlockFallBackToThePicture() {
         QByteArray bytes = ImageFiles::jpegWithPreview(bluePhoto(), redPreview());
         // The preview's length (last entry of IFD1) now runs past the EXIF block.

@@ -9,10 +9,10 @@
 #include "remote/InetOperation.h"
 #include "remote/RemoteListing.h"
 #include "remote/RemotePath.h"
+#include "viewer/PhotoReader.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,9 +68,7 @@ void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
 
 void frmMain::showPhoto(const QString& path, const QString&) {
     // The content decides the format: a GIF arrives under the name temp.jpg.
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    const QImage image = PhotoReader::read(path);
     if (image.isNull())
         throw AppError(QFile::exists(path) ? ErrorNumber::InvalidCall : ErrorNumber::FileNotFound,
                        QFile::exists(path) ? QStringLiteral("Invalid picture") : QString());
