@@ -25,22 +25,6 @@ namespace {
 constexpr int kImages = 48;
 constexpr int kRounds = 3;
 
-// A photo-like picture: gradients and shapes, so that the JPEG is of a camera's size.
-QImage cameraPicture(int seed) {
-    QImage image(6000, 4000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 6000, 4000);
-    gradient.setColorAt(0, QColor::fromHsv((seed * 70) % 360, 180, 220));
-    gradient.setColorAt(1, QColor::fromHsv((seed * 70 + 120) % 360, 200, 90));
-    painter.fillRect(image.rect(), gradient);
-    for (int i = 0; i < 400; ++i) {
-        painter.setBrush(QColor::fromHsv((i * 37 + seed * 11) % 360, 150 + i % 100, 100 + i % 150));
-        painter.drawEllipse((i * 7919 + seed * 131) % 6000, (i * 104729 + seed * 17) % 4000, 50 + i % 300,
-                            40 + (i * 3) % 250);
-    }
-    return image;
-}
-
 struct Run {
     qint64 drawnMs = 0;
     qint64 longestBusyMs = 0;
@@ -110,7 +94,7 @@ int main(int argc, char** argv) {
     QStringList names, withPaths, withoutPaths;
     constexpr int kDistinct = 4;
     for (int seed = 0; seed < kDistinct; ++seed) {
-        const QImage picture = cameraPicture(seed);
+        const QImage picture = ImageFiles::cameraPicture(seed);
         const QByteArray jpeg = ImageFiles::encoded(picture, "jpeg", 90);
         const QByteArray preview = ImageFiles::encoded(
             picture.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "jpeg");

@@ -31,6 +31,7 @@ constexpr Entry kIcons[] = {
     {CommandIcon::Search, "edit-find.svg"},
     {CommandIcon::StopSearch, "process-stop.svg"},
     {CommandIcon::ListImages, "view-list-images.svg"},
+    {CommandIcon::FitToWindow, "zoom-fit-best.svg"},
     {CommandIcon::Database, "database.svg"},
     {CommandIcon::Drive, "drive-harddisk.svg"},
     {CommandIcon::Busy, "hourglass.svg"},

@@ -30,6 +30,7 @@ enum class CommandIcon {
     CheckDatabase,
     ViewLocalPhotos,
     ManageLocalPhotos,
+    FitToWindow, // a photo shown whole in its window
 
     // The image viewer
     ZoomOriginal, // back to the original size

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace {
 QSize gOverride;
@@ -13,6 +14,15 @@ QSize ScreenSize::available() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         return screen->availableGeometry().size();
     return {};
+}
+
+QRect ScreenSize::availableGeometry(const QWidget* window) {
+    if (!gOverride.isEmpty())
+        return QRect(QPoint(0, 0), gOverride);
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 void ScreenSize::setOverride(QSize size) {

@@ -42,6 +42,8 @@ inline const Key frmmainwidth{ProgramSettings, QStringLiteral("frmmainwidth"), Q
 inline const Key frmMainLVWidth{ProgramSettings, QStringLiteral("frmMainLVWidth"), {}}; // width / 3 - 50
 inline const Key PromptForCatalog{ProgramSettings, QStringLiteral("PromptForCatalog"), QStringLiteral("Yes")};
 inline const Key AhowReportDef{ProgramSettings, QStringLiteral("AhowReportDef"), QStringLiteral("Yes")};
+// The main window's photo view fits photos to the window ("Yes"), or shows them at their own size.
+inline const Key frmMainFitPhoto{ProgramSettings, QStringLiteral("frmMainFitPhoto"), QStringLiteral("No")};
 inline const Key frmtranstop{ProgramSettings, QStringLiteral("frmtranstop"), QStringLiteral("1410")};
 inline const Key frmtransheight{ProgramSettings, QStringLiteral("frmtransheight"), QStringLiteral("7755")};
 inline const Key frmtransleft{ProgramSettings, QStringLiteral("frmtransleft"), QStringLiteral("1635")};

@@ -16,6 +16,10 @@ FtpCommand FtpCommand::get(const QString& remote, const QString& localFile) {
     return {Kind::Get, remote, localFile};
 }
 
+FtpCommand FtpCommand::getWithSize(const QString& remote, const QString& localFile) {
+    return {Kind::Get, remote, localFile, true};
+}
+
 FtpCommand FtpCommand::put(const QString& localFile, const QString& remote) {
     return {Kind::Put, localFile, remote};
 }

@@ -10,10 +10,14 @@ struct FtpCommand {
     Kind kind = Kind::List;
     QString first;
     QString second;
+    // Get: the file's size is asked for before it is fetched, so that the progress can tell it from
+    // the start also where the server does not name it (one round trip more).
+    bool askSize = false;
 
     static FtpCommand list(const QString& path = {});
     static FtpCommand cdup();
     static FtpCommand get(const QString& remote, const QString& localFile);
+    static FtpCommand getWithSize(const QString& remote, const QString& localFile);
     static FtpCommand put(const QString& localFile, const QString& remote);
     static FtpCommand remove(const QString& remote);
     static FtpCommand rename(const QString& from, const QString& to);

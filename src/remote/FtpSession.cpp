@@ -633,7 +633,7 @@ FtpSession::Outcome FtpSession::directoryLinks(const QString& dir, const QString
     return outcome;
 }
 
-FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile) {
+FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile, bool askSize) {
     if (auto refused = refusedPath({remote}))
         return *refused;
     return withRetry([&] {
@@ -648,9 +648,10 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
         configure(request, url(remote, false));
         curl_easy_setopt(request.easy.get(), CURLOPT_WRITEFUNCTION, &writeToFile);
         curl_easy_setopt(request.easy.get(), CURLOPT_WRITEDATA, &staging);
-        // No SIZE before RETR: one round trip less for every file; the progress takes the size
-        // the server names as the data starts, and the whole count when the file is complete.
-        curl_easy_setopt(request.easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        // No SIZE before RETR unless asked: one round trip less for every file; the progress takes
+        // the size the server names as the data starts, and the whole count when the file is complete.
+        if (!askSize)
+            curl_easy_setopt(request.easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         watchProgress(request, false);
         Outcome outcome = finish(request, perform(request));
         curl_off_t received = 0;

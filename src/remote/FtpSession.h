@@ -71,7 +71,8 @@ public:
     Login login(const Server& server);
     // Absolute paths only (see RemotePath::resolve).
     Outcome list(const QString& dir, bool mlsd, QString* listingText);
-    Outcome get(const QString& remote, const QString& localFile);
+    // `askSize`: SIZE is sent before RETR, so that the progress knows the file's size from the start.
+    Outcome get(const QString& remote, const QString& localFile, bool askSize = false);
     Outcome put(const QString& localFile, const QString& remote);
     Outcome remove(const QString& remote);
     Outcome makeDirectory(const QString& remote);

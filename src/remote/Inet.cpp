@@ -270,9 +270,9 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         };
         break;
     case Kind::Get:
-        operation = [from = command.first, to = local(command.second),
+        operation = [from = command.first, to = local(command.second), askSize = command.askSize,
                      remote](FtpSession& session, const QString& base, QString*) {
-            return session.get(remote(base, from), to);
+            return session.get(remote(base, from), to, askSize);
         };
         break;
     case Kind::Put:

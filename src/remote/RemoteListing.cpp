@@ -45,8 +45,11 @@ ListingGroups splitListing(const QString& text) {
 
 RemoteFileKind remoteFileKind(const QString& name) {
     const QString part = partAfterFirstDot(name);
-    if (sameText(part, "jpg") || sameText(part, "gif"))
-        return RemoteFileKind::Photo;
+    // JPEG and GIF as always, and the other formats cameras, phones and the web use today.
+    for (const char* photo : {"jpg", "gif", "jpeg", "png", "bmp", "webp", "tif", "tiff"}) {
+        if (sameText(part, photo))
+            return RemoteFileKind::Photo;
+    }
     if (sameText(part, "txt") || sameText(part, "cgi"))
         return RemoteFileKind::Text;
     if (sameText(part, "htm") || sameText(part, "html"))

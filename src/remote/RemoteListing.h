@@ -19,7 +19,7 @@ struct ListingGroups {
 ListingGroups splitListing(const QString& text);
 
 // How a double-clicked file is shown, by the part of its name after the first "." (whole name
-// when it has none), ignoring case.
+// when it has none), ignoring case: jpg, gif, jpeg, png, bmp, webp, tif and tiff are photos.
 enum class RemoteFileKind { Photo, Text, Html, None };
 RemoteFileKind remoteFileKind(const QString& name);
 

@@ -1,12 +1,14 @@
 // One operation at a time on the main window's FTP control: what a user may press while a connect
 // or a listing waits, and what the window then shows.
 #include "FtpServer.h"
+#include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SilentServer.h"
 #include "WhenReady.h"
 #include "app/mainwindow/ConnectionIndicator.h"
 #include "app/mainwindow/frmMain.h"
+#include "platform/FixedFormats.h"
 #include "platform/Operation.h"
 #include "platform/QtDialogs.h"
 #include "platform/SecretProtection.h"
@@ -16,12 +18,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +57,27 @@ void dropFile(frmMain& w, const QString& path) {
     QCoreApplication::sendEvent(w.LV->viewport(), &move);
     QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w.LV->viewport(), &drop);
+}
+
+// The bytes a fetch shows in the status bar so far (-1 when it shows none).
+qint64 fetchedBytes(const frmMain& w) {
+    static const QRegularExpression bytes(QStringLiteral(": ([0-9,]+)"));
+    const QRegularExpressionMatch match = bytes.match(w.sbPanelFetch->text());
+    return match.hasMatch() ? match.captured(1).remove(QLatin1Char(',')).toLongLong() : -1;
+}
+
+void doubleClick(frmMain& w, const QString& name) {
+    const auto found = w.LV->findItems(name, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    w.LV->setCurrentItem(found.first());
+    Q_EMIT w.LV->itemDoubleClicked(found.first(), 0);
+}
+
+// The files in the temporary directory (never the working directory's when none is set).
+QStringList temporaryFiles() {
+    if (gTempDir.isEmpty())
+        return {QStringLiteral("no temporary directory")};
+    return QDir(gTempDir).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 void connectWith(frmMain& w, QString host, QString login, QString pass, QString dir = {}) {
@@ -220,6 +245,72 @@ private Q_SLOTS:
                              "executing LV_OLEDragDrop."});
         QVERIFY(!QFile::exists(slow->path(QStringLiteral("many/drop.jpg"))));
         QVERIFY(!QFile::exists(slow->path(QStringLiteral("drop.jpg"))));
+    }
+
+    // A slow photo fetch shows its bytes and the file's size as they arrive; a double-click on
+    // another entry replaces it, with no error and no trace of the first fetch; Esc cancels one.
+    void slowFetchShowsItsBytesAndGivesWay() {
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.throttleBytesPerSecond = 20000;
+        FTP_SERVER_START(slow, FtpServer::Kind::Pyftpdlib, options);
+        const QByteArray big = ImageFiles::encoded(ImageFiles::picture(400, 300, Qt::gray), "bmp");
+        slow->writeFile(QStringLiteral("big.bmp"), big);
+        slow->writeFile(QStringLiteral("small.png"), ImageFiles::encoded(ImageFiles::marked(40, 30), "png"));
+        gTempDir = TempDirectory::settle();
+        Settings::Keys::TempDir.write(gTempDir);
+        frmMain w;
+        QVERIFY(!gTempDir.isEmpty());
+        for (const QString& file : temporaryFiles())
+            QFile::remove(QDir(gTempDir).filePath(file));
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        connectWith(w, slow->address(), slow->user(), slow->password());
+
+        QStringList shown;
+        qint64 first = -1;
+        whenReady(
+            &w, [&] { return fetchedBytes(w) > 0; },
+            [&] {
+                shown << w.sbPanelFetch->text();
+                first = fetchedBytes(w);
+                whenReady(
+                    &w, [&] { return fetchedBytes(w) > first; },
+                    [&] {
+                        shown << w.sbPanelFetch->text();
+                        doubleClick(w, QStringLiteral("small.png"));
+                    });
+            });
+        doubleClick(w, QStringLiteral("big.bmp"));
+        QCOMPARE(shown.size(), 2);
+        const QString size = QStringLiteral(" of %1 bytes").arg(FixedFormats::grouped(big.size()));
+        for (const QString& text : shown) {
+            QVERIFY2(text.startsWith(QStringLiteral("Fetching big.bmp: ")) && text.endsWith(size),
+                     qPrintable(text));
+        }
+        QCOMPARE(w.windowTitle(), QStringLiteral("Corvala - Viewing small.png"));
+        QCOMPARE(w.pic->size(), QSize(40, 30));
+        QCOMPARE(ImageFiles::markedCorners(w.pic->pixmap().toImage()),
+                 (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::blue}));
+        QCOMPARE(temporaryFiles(), QStringList{"temp.jpg"}); // the first fetch left nothing behind
+        QVERIFY(w.sbPanelFetch->text().isEmpty());
+
+        // Esc cancels the fetch: nothing is shown, nothing stays behind.
+        whenReady(
+            &w, [&] { return fetchedBytes(w) > 0; }, [&] { QTest::keyClick(w.LV, Qt::Key_Escape); });
+        doubleClick(w, QStringLiteral("big.bmp"));
+        QVERIFY(w.sbPanelFetch->text().isEmpty());
+        QVERIFY(!w.Inet1().StillExecuting());
+        QCOMPARE(w.pic->size(), QSize(40, 30));
+        QTRY_COMPARE(temporaryFiles(), QStringList());
+        QVERIFY(dialogs.prompts().isEmpty());
+
+        // Esc without a fetch does nothing, and the next fetch runs to its end.
+        QTest::keyClick(w.LV, Qt::Key_Escape);
+        doubleClick(w, QStringLiteral("small.png"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Corvala - Viewing small.png"));
+        QVERIFY(dialogs.prompts().isEmpty());
     }
 
     void stateTable_data() {

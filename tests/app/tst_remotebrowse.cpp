@@ -1,13 +1,16 @@
 #include "FtpServer.h"
+#include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "app/mainwindow/ConnectionIndicator.h"
 #include "app/mainwindow/frmMain.h"
+#include "platform/ScreenSize.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
 #include "platform/TempDirectory.h"
 #include "platform/Twips.h"
 #include "remote/Inet.h"
+#include "viewer/PhotoReader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -89,10 +93,12 @@ class RemoteBrowseTest : public QObject {
     std::unique_ptr<FtpServer> server;
 
     // Connects a fresh main window the way Quick Connect does.
-    std::unique_ptr<frmMain> connected(const QString& dir = {}) {
+    std::unique_ptr<frmMain> connected(const QString& dir = {}, FtpServer* to = nullptr) {
+        if (!to)
+            to = server.get();
         auto w = std::make_unique<frmMain>();
         w->show();
-        QString host = server->address(), login = server->user(), pass = server->password(), initDir = dir,
+        QString host = to->address(), login = to->user(), pass = to->password(), initDir = dir,
                 useDefault = QStringLiteral("no");
         w->DoHeaderGrab(host, login, pass, initDir, useDefault);
         return w;
@@ -275,18 +281,130 @@ private Q_SLOTS:
         QVERIFY(!w->pic->pixmap().isNull());
     }
 
-    void onlyJpgAndGifAreShown() {
+    void otherKindsAreNotShown() {
         server->writeFile(QStringLiteral("IMG.JPG"), jpeg(20, 20));
-        server->writeFile(QStringLiteral("img.png"), jpeg(20, 20));
+        server->writeFile(QStringLiteral("img.svg"), jpeg(20, 20));
         server->writeFile(QStringLiteral("a.b.jpg"), jpeg(20, 20));
         auto w = connected();
         doubleClick(*w, QStringLiteral("IMG.JPG"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing IMG.JPG"));
-        for (const char* name : {"img.png", "a.b.jpg"}) {
+        for (const char* name : {"img.svg", "a.b.jpg"}) {
             doubleClick(*w, QLatin1String(name));
             QVERIFY2(!QFile::exists(gTempDir + QStringLiteral("temp.jpg")), name); // removed, nothing fetched
             QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing IMG.JPG"));
         }
+    }
+
+    // PNG, BMP, WebP and TIFF photos are fetched and shown as JPEG and GIF are, from either server;
+    // a file named as a photo that holds none is reported, naming it.
+    void everyPhotoFormatIsShown_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("pyftpdlib") << int(FtpServer::Kind::Pyftpdlib);
+        QTest::newRow("vsftpd") << int(FtpServer::Kind::Vsftpd);
+    }
+    void everyPhotoFormatIsShown() {
+        QFETCH(int, kind);
+        FTP_SERVER_START(here, FtpServer::Kind(kind));
+        ScriptedDialogs dialogs;
+        const QImage marked = ImageFiles::marked(120, 90);
+        const QList<std::pair<QString, const char*>> photos{{"photo.png", "png"},   {"photo.BMP", "bmp"},
+                                                            {"photo.webp", "webp"}, {"photo.tif", "tiff"},
+                                                            {"photo.tiff", "tiff"}, {"photo.jpeg", "jpeg"}};
+        for (const auto& [name, format] : photos)
+            here->writeFile(name, ImageFiles::encoded(marked, format, 95));
+        here->writeFile(QStringLiteral("x.png"), "this is plain text, not a picture\n");
+        auto w = connected({}, here.get());
+        for (const auto& [name, format] : photos) {
+            doubleClick(*w, name);
+            QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing ") + name);
+            QVERIFY(w->pic->isVisible());
+            QCOMPARE(w->pic->size(), QSize(120, 90));
+            QCOMPARE(ImageFiles::markedCorners(w->pic->pixmap().toImage()),
+                     (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::blue}));
+        }
+        dialogs.answer(MsgAnswer::Ok);
+        doubleClick(*w, QStringLiteral("x.png"));
+        QCOMPARE(dialogs.messageTexts(),
+                 QStringList{QStringLiteral("Error 5 Invalid picture 'x.png' occurred in lst.MouseDown")});
+        QCOMPARE(w->windowTitle(), QStringLiteral("Corvala - Viewing photo.jpeg"));
+    }
+
+    // Fit to window shows a large photo whole, scaled to the viewport with its proportions, in any
+    // window size; the choice is kept for the next start.
+    void fitToWindowShowsThePhotoWhole() {
+        ScriptedDialogs dialogs;
+        server->writeFile(QStringLiteral("large.jpg"),
+                          ImageFiles::encoded(ImageFiles::marked(1600, 1200), "jpeg", 90));
+        auto w = connected();
+        QVERIFY(!w->fitsToWindow() && !w->mnuFitToWindow->isChecked());
+        QAction* button = w->toolbarButton(QStringLiteral("fit"));
+        QVERIFY(button && button->isCheckable() && !button->isChecked());
+        doubleClick(*w, QStringLiteral("large.jpg"));
+        QCOMPARE(w->pic->size(), QSize(1600, 1200)); // off at first: the photo at its own size
+
+        w->mnuFitToWindow->trigger();
+        QVERIFY(w->fitsToWindow() && button->isChecked());
+        for (const QSize window : {QSize(900, 700), QSize(640, 520), QSize(1000, 500)}) {
+            w->resize(window);
+            const QSize area = w->pic1->size();
+            const QSize shown = w->pic->size();
+            QCOMPARE(shown, PhotoReader::within(QSize(1600, 1200), area));
+            QVERIFY2(shown.width() == area.width() || shown.height() == area.height(),
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                    .arg(shown.width())
+                                    .arg(shown.height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+            QVERIFY(std::abs(shown.width() * 1200 - shown.height() * 1600) <= 1600);
+            QVERIFY(!w->scrb->isEnabled() && !w->scrbV->isEnabled());
+            QCOMPARE(w->scrb->maximum(), 0);
+            QCOMPARE(w->scrbV->maximum(), 0);
+            QCOMPARE(ImageFiles::markedCorners(w->pic->pixmap().toImage()),
+                     (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::blue}));
+        }
+        QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("Yes"));
+        w.reset();
+
+        // The next start fits at once; the shortcut turns it off, typing in the list does not.
+        auto again = connected();
+        QVERIFY(again->fitsToWindow() && again->mnuFitToWindow->isChecked());
+        QVERIFY(again->toolbarButton(QStringLiteral("fit"))->isChecked());
+        doubleClick(*again, QStringLiteral("large.jpg"));
+        QCOMPARE(again->pic->size(), PhotoReader::within(QSize(1600, 1200), again->pic1->size()));
+        again->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(again.get()));
+        again->LV->setFocus();
+        QTest::keyClick(again->LV, Qt::Key_F);
+        QTest::keyClick(again->LV, Qt::Key_0);
+        QVERIFY(again->fitsToWindow());
+        QTest::keyClick(again->LV, Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(!again->fitsToWindow() && !again->mnuFitToWindow->isChecked());
+        QCOMPARE(again->pic->size(), QSize(1600, 1200));
+        QVERIFY(again->scrb->isEnabled() && again->scrbV->isEnabled());
+        QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("No"));
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
+    // A photo larger than the screen: the window grows only as far as the screen's available area
+    // and the photo scrolls.
+    void autoEnlargeStaysOnTheScreen() {
+        ScreenSize::setOverride(QSize(1024, 700));
+        const auto restore = qScopeGuard([] { ScreenSize::setOverride({}); });
+        server->writeFile(QStringLiteral("huge.jpg"), jpeg(1500, 1200));
+        auto w = connected();
+        w->move(300, 200);
+        w->resize(600, 450);
+        doubleClick(*w, QStringLiteral("huge.jpg"));
+        w->cmdFiller->click();
+        const QRect frame = w->frameGeometry();
+        QVERIFY2(QRect(0, 0, 1024, 700).contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                        .arg(frame.x())
+                                                                        .arg(frame.y())
+                                                                        .arg(frame.width())
+                                                                        .arg(frame.height())));
+        QVERIFY(frame.width() > 900 && frame.height() > 600); // as large as the screen allows
+        QVERIFY(w->scrb->isEnabled() && w->scrbV->isEnabled());
+        QCOMPARE(w->scrbV->maximum(), qRound(Twips::fromPixelsY(1200)));
     }
 
     void htmlAsTextThenAsWebPage() {

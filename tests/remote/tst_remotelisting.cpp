@@ -75,9 +75,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::newRow("IMG.JPG") << "IMG.JPG" << int(RemoteFileKind::Photo);
         QTest::newRow("gif") << "anim.gif" << int(RemoteFileKind::Photo);
-        QTest::newRow("jpeg is not shown") << "img.jpeg" << int(RemoteFileKind::None);
-        QTest::newRow("png is not shown") << "img.png" << int(RemoteFileKind::None);
-        QTest::newRow("bmp is not shown") << "img.bmp" << int(RemoteFileKind::None);
+        for (const char* name : {"img.jpeg", "img.PNG", "img.bmp", "img.webp", "img.tif", "img.Tiff"})
+            QTest::newRow(name) << name << int(RemoteFileKind::Photo);
+        QTest::newRow("svg is not shown") << "img.svg" << int(RemoteFileKind::None);
+        QTest::newRow("a.b.png is not shown") << "a.b.png" << int(RemoteFileKind::None);
         QTest::newRow("a.b.jpg is not shown") << "a.b.jpg" << int(RemoteFileKind::None);
         QTest::newRow("txt") << "notes.txt" << int(RemoteFileKind::Text);
         QTest::newRow("cgi") << "run.cgi" << int(RemoteFileKind::Text);

@@ -81,6 +81,21 @@ QImage ImageFiles::picture(int width, int height, QColor colour) {
     return image;
 }
 
+QImage ImageFiles::cameraPicture(int seed, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 70) % 360, 180, 220));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 70 + 120) % 360, 200, 90));
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 400; ++i) {
+        painter.setBrush(QColor::fromHsv((i * 37 + seed * 11) % 360, 150 + i % 100, 100 + i % 150));
+        painter.drawEllipse((i * 7919 + seed * 131) % width, (i * 104729 + seed * 17) % height,
+                            (50 + i % 300) * width / 6000, (40 + (i * 3) % 250) * height / 4000);
+    }
+    return image;
+}
+
 QByteArray ImageFiles::encoded(const QImage& image, const char* format, int quality) {
     if (qstrcmp(format, "gif") == 0)
         return gif(image);

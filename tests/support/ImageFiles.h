@@ -11,6 +11,9 @@ namespace ImageFiles {
 
 // A picture of one colour with a darker frame, so that a stretched copy differs from a plain fill.
 QImage picture(int width, int height, QColor colour);
+// A photo-like picture of a camera's size: gradients and shapes, so that its JPEG is as large and
+// as slow to decode as a camera's.
+QImage cameraPicture(int seed, int width = 6000, int height = 4000);
 // The picture encoded in a format ("jpeg", "png", "gif", "bmp").
 QByteArray encoded(const QImage& image, const char* format, int quality = -1);
 // A JPEG whose EXIF block (APP1, right after the start of image) holds `preview` as its small JPEG.

@@ -51,6 +51,7 @@ ImageList ImageList::toolbarImages() {
     images.add(QStringLiteral("manage"), commandIcon(CommandIcon::ManageLocalPhotos));
     images.add(QStringLiteral("view"), standard(QStyle::SP_FileDialogDetailedView));
     images.add(QStringLiteral("lt"), standard(QStyle::SP_ArrowLeft));
+    images.add(QStringLiteral("fit"), commandIcon(CommandIcon::FitToWindow));
     return images;
 }
 

@@ -56,6 +56,12 @@ void frmMain::listDirectory(InetOperation& operation, const QString& path) {
 }
 
 void frmMain::openEntry(const QString& entry) {
+    // A double-click on another entry replaces the fetch in progress; on the same entry it goes on.
+    if (m_fetchId != 0) {
+        if (entry == m_fetchEntry)
+            return;
+        cancelFetch();
+    }
     try {
         InetOperation operation(*m_inet);
         setCursor(Qt::WaitCursor);

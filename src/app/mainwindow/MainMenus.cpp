@@ -67,6 +67,11 @@ void frmMain::createMenus() {
     mnuViewLocalPhotos = item(mnuoptions, "mnuViewLocalPhotos", QStringLiteral("&View Local Photos"));
     mnuManageLocFiles = item(mnuoptions, "mnuManageLocFiles", QStringLiteral("&Manage Local Files"));
     mnuoptions->addSeparator();
+    // Ctrl+0, as "fit on screen" elsewhere: no letter, so typing in the list still finds entries.
+    mnuFitToWindow = item(mnuoptions, "mnuFitToWindow", QStringLiteral("&Fit to Window"));
+    mnuFitToWindow->setCheckable(true);
+    mnuFitToWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    mnuoptions->addSeparator();
     mnuOpt = item(mnuoptions, "mnuOpt", QStringLiteral("&Options"));
 
     mnuhelpd = bar->addMenu(QStringLiteral("&Help"));
@@ -87,6 +92,16 @@ void frmMain::createMenus() {
     connect(mnuShowReportDef, &QAction::triggered, this,
             [this] { toggleCheckSetting(mnuShowReportDef, QStringLiteral("AhowReportDef")); });
     connect(mnuEnterFTP, &QAction::triggered, this, &frmMain::EnterFtpMode);
+    connect(mnuFitToWindow, &QAction::triggered, this, [this](bool fit) { setFitToWindow(fit); });
+
+    // Esc cancels a fetch; enabled only while one runs, so the key is left alone otherwise.
+    actCancelFetch = new QAction(QStringLiteral("Cancel Fetch"), this);
+    actCancelFetch->setObjectName(QStringLiteral("actCancelFetch"));
+    actCancelFetch->setShortcut(QKeySequence(Qt::Key_Escape));
+    actCancelFetch->setShortcutContext(Qt::WindowShortcut);
+    actCancelFetch->setEnabled(false);
+    addAction(actCancelFetch);
+    connect(actCancelFetch, &QAction::triggered, this, &frmMain::cancelFetch);
 
     m_profileWindows = new ProfileWindows(*this, this);
     connect(mnuNC, &QAction::triggered, this, [this] { m_profileWindows->showQuickConnect(false); });
@@ -141,6 +156,8 @@ void frmMain::createToolbar() {
         {"binoc", "Check database for picture"},
         {"down", "View Local Photos"},
         {"manage", "Manage Local Photos"},
+        {nullptr, nullptr},
+        {"fit", "Fit to window"},
     };
     for (const Button& b : buttons) {
         if (!b.key || !b.tip) {
@@ -156,6 +173,8 @@ void frmMain::createToolbar() {
         action->setData(key);
         if (key == QLatin1String("Connect"))
             action->setText(QStringLiteral("Connect"));
+        if (key == QLatin1String("fit"))
+            action->setCheckable(true);
         tbToolBar->addAction(action);
         if (key == QLatin1String("Connect")) {
             if (auto* button = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(action)))
@@ -198,6 +217,8 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
         showPhotoCheck();
     } else if (k == QLatin1String("down")) {
         m_localPhotos->toggle();
+    } else if (k == QLatin1String("fit")) {
+        setFitToWindow(!m_fitToWindow);
     } else if (k == QLatin1String("manage")) {
         if (auto* picViewer = findChild<PicViewerLauncher*>())
             picViewer->show([this] { hide(); });

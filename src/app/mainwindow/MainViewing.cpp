@@ -1,8 +1,12 @@
 // The viewing area: photos with their scroll bars, text, and HTML as a web page.
 #include "app/mainwindow/frmMain.h"
 
+#include "app/mainwindow/FittedPhoto.h"
 #include "platform/AppError.h"
 #include "platform/ErrorReport.h"
+#include "platform/FixedFormats.h"
+#include "platform/ScreenSize.h"
+#include "platform/Settings.h"
 #include "platform/TempDirectory.h"
 #include "platform/Twips.h"
 #include "remote/Inet.h"
@@ -11,16 +15,19 @@
 #include "remote/RemotePath.h"
 #include "viewer/PhotoReader.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 const QString kModule = QStringLiteral("frmMain");
@@ -47,7 +54,7 @@ void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
             w->show();
         const QString local = gTempDir + QStringLiteral("temp.jpg");
         TempDirectory::discard(local); // a planted link is removed, never written through
-        operation.run(FtpCommand::get(remote, local));
+        fetchFile(operation, remote, local, entry);
         showPhoto(local, entry);
         setWindowTitle(QStringLiteral("Corvala - Viewing ") + entry);
         return;
@@ -59,34 +66,133 @@ void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
         w->hide();
     const QString local = gTempDir + QStringLiteral("temp.txt");
     TempDirectory::discard(local);
-    operation.run(FtpCommand::get(remote, local));
+    fetchFile(operation, remote, local, entry);
     rtf->setPlainText(readText(local));
     setWindowTitle(QStringLiteral("Picture Viewer - Viewing ") + entry);
     if (wb->isVisible())
         DoShowBrowser();
 }
 
-void frmMain::showPhoto(const QString& path, const QString&) {
-    // The content decides the format: a GIF arrives under the name temp.jpg.
-    const QImage image = PhotoReader::read(path);
-    if (image.isNull())
-        throw AppError(QFile::exists(path) ? ErrorNumber::InvalidCall : ErrorNumber::FileNotFound,
-                       QFile::exists(path) ? QStringLiteral("Invalid picture") : QString());
-    pic->setPixmap(QPixmap::fromImage(image));
-    pic->resize(image.size());
+void frmMain::fetchFile(InetOperation& operation, const QString& remote, const QString& local,
+                        const QString& entry) {
+    const quint64 id = ++m_lastFetchId;
+    m_fetchId = id;
+    m_fetchEntry = entry;
+    actCancelFetch->setEnabled(true);
+    sbPanelFetch->setText(QStringLiteral("Fetching ") + entry);
+    // A fetch replaced or cancelled meanwhile leaves the status to the one that runs now.
+    const auto ended = qScopeGuard([this, id] {
+        if (m_fetchId != id)
+            return;
+        m_fetchId = 0;
+        m_fetchEntry.clear();
+        actCancelFetch->setEnabled(false);
+        sbPanelFetch->clear();
+    });
+    operation.run(FtpCommand::getWithSize(remote, local));
+}
+
+void frmMain::showFetchProgress(qint64 done, qint64 total) {
+    if (m_fetchId == 0)
+        return;
+    QString text =
+        QStringLiteral("Fetching ") + m_fetchEntry + QStringLiteral(": ") + FixedFormats::grouped(done);
+    if (total >= 0)
+        text += QStringLiteral(" of ") + FixedFormats::grouped(total);
+    sbPanelFetch->setText(text + QStringLiteral(" bytes"));
+}
+
+void frmMain::cancelFetch() {
+    if (m_fetchId == 0)
+        return;
+    m_fetchId = 0;
+    m_fetchEntry.clear();
+    actCancelFetch->setEnabled(false);
+    sbPanelFetch->clear();
+    // The operation mechanism's cancel: the control is free at once, and the fetch's frame unwinds
+    // silently when it runs again.
+    m_inet->operations().cancel();
+}
+
+void frmMain::showPhoto(const QString& path, const QString& entry) {
+    // The content decides the format: every photo arrives under the name temp.jpg.
+    QSize full;
+    const QImage image = m_fitToWindow ? m_fitted->load(path, pic1->size(), &full) : PhotoReader::read(path);
+    if (image.isNull()) {
+        if (!QFile::exists(path))
+            throw AppError(ErrorNumber::FileNotFound);
+        throw AppError(ErrorNumber::InvalidCall, entry.isEmpty()
+                                                     ? QStringLiteral("Invalid picture")
+                                                     : QStringLiteral("Invalid picture '%1'").arg(entry));
+    }
+    if (!m_fitToWindow) {
+        full = image.size();
+        m_fitted->clear();
+    }
+    m_photoPath = path;
+    m_photoSize = full;
+    setPhotoPicture(image);
     nfo.ReadImageInfo(path);
-    scrb->setMaximum(qRound(Twips::fromPixelsX(image.width())));
-    scrbV->setMaximum(qRound(Twips::fromPixelsY(image.height())));
+    setPhotoScrollRanges();
     pic->move(0, 0);
     pic->show();
     CheckScrNeedAbility();
     sbPanel1->setText(QStringLiteral("Idle"));
 }
 
+void frmMain::setPhotoPicture(const QImage& image) {
+    pic->setPixmap(QPixmap::fromImage(image));
+    pic->resize(image.size());
+}
+
+void frmMain::setPhotoScrollRanges() {
+    // A fitted photo shows whole: nothing to scroll.
+    const QSize range = m_fitToWindow ? QSize(0, 0) : m_photoSize;
+    scrb->setMaximum(qRound(Twips::fromPixelsX(range.width())));
+    scrbV->setMaximum(qRound(Twips::fromPixelsY(range.height())));
+}
+
+void frmMain::refitPhoto() {
+    if (!m_fitToWindow || !m_fitted->holdsPhoto())
+        return;
+    const QImage image = m_fitted->follow(pic1->size());
+    if (image.size() != pic->size())
+        setPhotoPicture(image);
+}
+
+void frmMain::setFitToWindow(bool fit) {
+    guarded(kModule, QStringLiteral("mnuFitToWindow_Click"), [this, fit] {
+        m_fitToWindow = fit;
+        Settings::Keys::frmMainFitPhoto.write(fit ? QStringLiteral("Yes") : QStringLiteral("No"));
+        mnuFitToWindow->setChecked(fit);
+        if (QAction* button = toolbarButton(QStringLiteral("fit")))
+            button->setChecked(fit);
+        if (m_photoPath.isEmpty() || pic->pixmap().isNull())
+            return;
+        // The shown photo follows at once; a file gone since leaves it as it is.
+        QSize full;
+        const QImage image =
+            fit ? m_fitted->load(m_photoPath, pic1->size(), &full) : PhotoReader::read(m_photoPath);
+        if (image.isNull())
+            return;
+        if (!fit)
+            m_fitted->clear();
+        setPhotoPicture(image);
+        scrb->setValue(0);
+        scrbV->setValue(0);
+        pic->move(0, 0);
+        setPhotoScrollRanges();
+        CheckScrNeedAbility();
+    });
+}
+
 void frmMain::CheckScrNeedAbility() {
     guarded(kModule, QStringLiteral("CheckScrNeedAbility"), [this] {
-        scrbV->setEnabled(pic1->height() <= nfo.Height());
-        scrb->setEnabled(pic1->width() <= nfo.Width());
+        // The shown photo's own size: the header reader's for the formats it reads, and the
+        // decoder's for the others.
+        const bool scrolls = !m_fitToWindow;
+        scrbV->setEnabled(scrolls && pic1->height() <= m_photoSize.height());
+        scrb->setEnabled(scrolls && pic1->width() <= m_photoSize.width());
     });
 }
 
@@ -125,18 +231,29 @@ void frmMain::cmdFillerClick() {
     guarded(kModule, QStringLiteral("cmdFiller_Click"), [this] {
         if (pic->pixmap().isNull())
             return;
-        const double picWidth = Twips::fromPixelsX(pic->width());
-        const double picHeight = Twips::fromPixelsY(pic->height());
-        pic1->resize(pic->size());
-        resize(Twips::toPixelsX(m_lvWidth + picWidth + 100),
-               Twips::toPixelsY(m_layout.lv.height + picHeight));
+        // The photo's own size, also when it is shown fitted: the window grows to show it whole.
+        const double picWidth = Twips::fromPixelsX(m_photoSize.width());
+        const double picHeight = Twips::fromPixelsY(m_photoSize.height());
+        pic1->resize(m_photoSize);
+        QSize wanted(Twips::toPixelsX(m_lvWidth + picWidth + 100),
+                     Twips::toPixelsY(m_layout.lv.height + picHeight));
+        // Never beyond the available area of the screen the window is on: the photo then scrolls.
+        const QRect screen = ScreenSize::availableGeometry(this);
+        const QSize frame = frameGeometry().size() - size();
+        wanted = wanted.boundedTo(screen.size() - frame);
+        resize(wanted);
+        const QRect placed = frameGeometry();
+        move(std::clamp(placed.x(), screen.left(),
+                        std::max(screen.left(), screen.right() + 1 - placed.width())),
+             std::clamp(placed.y(), screen.top(),
+                        std::max(screen.top(), screen.bottom() + 1 - placed.height())));
         runLayoutPass();
     });
 }
 
 void frmMain::showLocalPhoto(const QString& path) {
     // The picture is read first: a file that is no picture leaves the viewing area as it was.
-    showPhoto(path, path);
+    showPhoto(path, {});
     rtf->hide();
     cmdChangeView->hide();
     wb->hide();

@@ -1,6 +1,7 @@
 #include "app/mainwindow/frmMain.h"
 
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/FittedPhoto.h"
 #include "app/mainwindow/FormArea.h"
 #include "app/mainwindow/MainCaption.h"
 #include "app/mainwindow/SecurityIndicator.h"
@@ -61,6 +62,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmMain"));
     m_inet = new Inet(this);
     m_inet->setObjectName(QStringLiteral("Inet1"));
+    m_fitted = new FittedPhoto(this);
     ImageList1 = ImageList::toolbarImages();
     ImageList3 = ImageList::listImages();
     createControls();
@@ -72,6 +74,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
 
 void frmMain::connectControls() {
     connect(m_inet, &Inet::StateChanged, this, &frmMain::onStateChanged);
+    connect(m_inet, &Inet::Progress, this, &frmMain::showFetchProgress);
+    connect(m_fitted, &FittedPhoto::sharpened, this, [this](const QImage& image) {
+        if (m_fitToWindow)
+            setPhotoPicture(image);
+    });
     connect(LV, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item)
             openEntry(item->text(0));
@@ -178,7 +185,10 @@ void frmMain::createControls() {
     sbPanel1 = named(new QLabel(sbStatusBar), "sbPanel1");
     auto* datePanel = named(new QLabel(sbStatusBar), "sbPanelDate");
     auto* timePanel = named(new QLabel(sbStatusBar), "sbPanelTime");
+    sbPanelFetch = named(new QLabel(sbStatusBar), "sbPanelFetch");
+    sbPanelFetch->setTextFormat(Qt::PlainText);
     sbStatusBar->addWidget(sbPanel1, 1);
+    sbStatusBar->addWidget(sbPanelFetch);
     sbStatusBar->addPermanentWidget(datePanel);
     sbStatusBar->addPermanentWidget(timePanel);
     auto* clock = new QTimer(this);
@@ -215,6 +225,11 @@ void frmMain::formLoad() {
             Settings::ProgramSettings, Settings::Keys::PromptForCatalog.name, QStringLiteral("Yes")));
         mnuShowReportDef->setChecked(Settings::readYes(
             Settings::ProgramSettings, Settings::Keys::AhowReportDef.name, QStringLiteral("Yes")));
+        m_fitToWindow = Settings::readYes(Settings::ProgramSettings, Settings::Keys::frmMainFitPhoto.name,
+                                          Settings::Keys::frmMainFitPhoto.defaultValue);
+        mnuFitToWindow->setChecked(m_fitToWindow);
+        if (QAction* fit = toolbarButton(QStringLiteral("fit")))
+            fit->setChecked(m_fitToWindow);
 
         m_inet->setRequestTimeout(readInteger(Settings::Keys::DefTimeOut));
         m_inet->setRemotePort(OptionValues::storedPort());
@@ -260,6 +275,7 @@ void frmMain::runLayoutPass() {
             in.label1Width = Twips::fromPixelsX(Label1->width());
             m_layout = computeMainLayout(in);
             applyLayout();
+            refitPhoto();
         }
         CheckScrNeedAbility();
         if (placeLocalPhotos)

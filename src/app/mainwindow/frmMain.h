@@ -10,6 +10,7 @@
 #include <functional>
 
 class ConnectionIndicator;
+class FittedPhoto;
 class SecurityIndicator;
 class frmTransfer;
 class FormArea;
@@ -47,8 +48,15 @@ public:
 
     // The layout pass (also run on every resize).
     void runLayoutPass();
-    // Enables each scroll bar of the photo view when the photo is at least as large as the viewport.
+    // Enables each scroll bar of the photo view when the photo is at least as large as the viewport
+    // (never while it is fitted to the window).
     void CheckScrNeedAbility();
+    // Fit to window: the photo view shows photos whole, scaled down to the viewport; remembered in
+    // the settings, off at first.
+    bool fitsToWindow() const { return m_fitToWindow; }
+    void setFitToWindow(bool fit);
+    // Cancels the fetch of a double-clicked file, if one runs.
+    void cancelFetch();
     // File, Exit: saves the geometry, stops the FTP control, unloads every window.
     void runClosingSteps();
     void setIndicator(Indicator look);
@@ -100,6 +108,7 @@ public:
     QLabel* lblServer = nullptr;
     QStatusBar* sbStatusBar = nullptr;
     QLabel* sbPanel1 = nullptr;
+    QLabel* sbPanelFetch = nullptr; // a fetch's bytes so far and the file's size
     QWidget* pic3 = nullptr;
     QLabel* Label1 = nullptr;
     ImageList ImageList1;
@@ -124,7 +133,9 @@ public:
     QMenu* mnuoptions = nullptr;
     QAction* mnuViewLocalPhotos = nullptr;
     QAction* mnuManageLocFiles = nullptr;
+    QAction* mnuFitToWindow = nullptr;
     QAction* mnuOpt = nullptr;
+    QAction* actCancelFetch = nullptr; // Esc
     QMenu* mnuhelpd = nullptr;
     QAction* mnuhelp = nullptr;
     QAction* mnuHomePage = nullptr;
@@ -165,7 +176,18 @@ private:
     void showRemoteFile(InetOperation& operation, const QString& entry);
     // The closing steps proper, once no operation is left on the stack.
     void closeWhenIdle();
+    // Shows a photo file; a file that is no picture raises "Invalid picture" (naming `entry` when
+    // given) and leaves the view as it was.
     void showPhoto(const QString& path, const QString& entry);
+    void setPhotoPicture(const QImage& image);
+    void setPhotoScrollRanges();
+    // Fits the shown photo to the viewport's new size.
+    void refitPhoto();
+    // GETs a double-clicked file, showing its bytes in the status bar; a double-click on another
+    // entry or Esc cancels it.
+    void fetchFile(InetOperation& operation, const QString& remote, const QString& local,
+                   const QString& entry);
+    void showFetchProgress(qint64 done, qint64 total);
     void cmdChangeViewClick();
     void cmdFillerClick();
     bool handleListDrop(QEvent* event);
@@ -186,4 +208,15 @@ private:
     double m_lvWidth = 0;
     bool mSplitDragging = false;
     bool m_closing = false;
+
+    // The shown photo: its file and its own upright size.
+    QString m_photoPath;
+    QSize m_photoSize;
+    bool m_fitToWindow = false;
+    FittedPhoto* m_fitted = nullptr;
+
+    // The fetch of a double-clicked file while it runs.
+    QString m_fetchEntry;
+    quint64 m_fetchId = 0;
+    quint64 m_lastFetchId = 0;
 };

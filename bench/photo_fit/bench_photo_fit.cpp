@@ -1,0 +1,93 @@
+// Shows a camera-size JPEG (6000 x 4000) fitted to the main window's photo view: the time from the
+// end of the fetch (the file on disk) to the first painted frame, against QImageReader decoding the
+// same file at the fitted size in the same run; then window resizes of the fitted photo, each timed
+// to its repainted frame.
+#include "ImageFiles.h"
+#include "Sandbox.h"
+#include "app/mainwindow/frmMain.h"
+#include "platform/TempDirectory.h"
+#include "viewer/PhotoReader.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QLabel>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kRounds = 7;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double elapsedMs(const QElapsedTimer& clock) {
+    return clock.nsecsElapsed() / 1e6;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Sandbox sandbox;
+    gTempDir = TempDirectory::settle();
+    const QString path = ImageFiles::write(gTempDir + QStringLiteral("temp.jpg"),
+                                           ImageFiles::encoded(ImageFiles::cameraPicture(3), "jpeg", 90));
+
+    frmMain w;
+    w.resize(1200, 900);
+    w.show();
+    w.mnuFitToWindow->trigger();
+    QCoreApplication::processEvents();
+    const QSize fitted = PhotoReader::within(QSize(6000, 4000), w.pic1->size());
+
+    std::vector<double> ours, reference;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        w.showLocalPhoto(path);
+        w.repaint(); // the first frame, painted now
+        ours.push_back(elapsedMs(clock));
+        if (w.pic->size() != fitted) {
+            std::fprintf(stderr, "shown at %dx%d, expected %dx%d\n", w.pic->width(), w.pic->height(),
+                         fitted.width(), fitted.height());
+            return 1;
+        }
+
+        clock.restart();
+        QImageReader reader(path);
+        reader.setScaledSize(fitted);
+        const QImage image = reader.read();
+        reference.push_back(elapsedMs(clock));
+        if (image.size() != fitted)
+            return 1;
+    }
+
+    // Resizes of the fitted photo, growing and shrinking by turns, each to its painted frame.
+    std::vector<double> resizes;
+    QSize size = w.size();
+    for (int step = 0; step < 40; ++step) {
+        size += step % 2 == 0 ? QSize(37, 23) : QSize(-29, -19);
+        QElapsedTimer clock;
+        clock.start();
+        w.resize(size);
+        QCoreApplication::processEvents();
+        w.repaint();
+        resizes.push_back(elapsedMs(clock));
+    }
+    const double worstResize = *std::max_element(resizes.begin(), resizes.end());
+
+    const double shown = median(ours), decoded = median(reference);
+    std::printf("photo 6000x4000 JPEG fitted to           %dx%d\n", fitted.width(), fitted.height());
+    std::printf("end of fetch to first painted frame:     %.1f ms (median of %d)\n", shown, kRounds);
+    std::printf("QImageReader at the fitted size:         %.1f ms\n", decoded);
+    std::printf("ratio (goal at most 1.2):                %.2f\n", shown / decoded);
+    std::printf("window resize to repainted frame:        median %.2f ms, worst %.2f ms (goal 16 ms)\n",
+                median(resizes), worstResize);
+    return 0;
+}
