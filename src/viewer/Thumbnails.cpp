@@ -16,26 +16,27 @@ bool withinPixelLimit(QImageReader& reader) {
     return !declared.isValid() || qint64(declared.width()) * declared.height() <= Thumbnails::MaxPixels;
 }
 
-// The camera's preview is stored as the sensor saw the scene, like the picture itself: it is
-// turned upright by the orientation of the file.
-QImage fromPreview(const QString& path, QSize size) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray head = file.read(ExifThumbnail::HeadSize);
+} // namespace
+
+QImage Thumbnails::fromPreview(QByteArrayView head, QSize size) {
     QByteArray preview = ExifThumbnail::extract(head);
     if (preview.isEmpty())
         return {};
     QBuffer buffer(&preview);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
+    // A preview may declare any size too.
+    if (!withinPixelLimit(reader))
+        return {};
+    // The camera's preview is stored as the sensor saw the scene, like the picture itself: it is
+    // turned upright by the orientation of the file.
     return PhotoReader::read(reader, ExifOrientation::read(head), size);
 }
 
-} // namespace
-
 QImage Thumbnails::decode(const QString& path, QSize size) {
-    QImage image = fromPreview(path, size);
+    QImage image;
+    if (QFile file(path); file.open(QIODevice::ReadOnly))
+        image = fromPreview(file.read(ExifThumbnail::HeadSize), size);
     if (!image.isNull())
         return image;
     QImageReader reader(path);

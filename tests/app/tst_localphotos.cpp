@@ -8,6 +8,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "transfer/frmLocPic.h"
+#include "viewer/PhotoReader.h"
 
 #include <QAction>
 #include <QDir>
@@ -231,6 +232,14 @@ void TestLocalPhotos::portraitPhotosStandUpright() {
     QCOMPARE(m_main->pic->size(), upright);
     QCOMPARE(QSize(m_main->nfo.Width(), m_main->nfo.Height()), upright);
     QCOMPARE(m_main->scrbV->maximum(), qRound(Twips::fromPixelsY(upright.height())));
+    QCOMPARE(ImageFiles::markedCorners(m_main->pic->pixmap().toImage()), corners);
+
+    // Fitted to a viewport smaller than the photo: decoded at the fitted size, still upright.
+    m_main->resize(520, 400);
+    m_main->setFitToWindow(true);
+    const QSize area = m_main->pic1->size();
+    QVERIFY(area.width() < upright.width() || area.height() < upright.height());
+    QCOMPARE(m_main->pic->size(), PhotoReader::within(upright, area));
     QCOMPARE(ImageFiles::markedCorners(m_main->pic->pixmap().toImage()), corners);
     QFile::remove(m_photos.filePath(QStringLiteral("portrait.jpg")));
 }

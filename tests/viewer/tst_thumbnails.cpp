@@ -46,7 +46,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "empty.jpg" << QByteArray() << false;
         // A few kilobytes declaring 900 million pixels: refused from the header, never decoded.
         QTest::newRow("jpeg declaring 30000x30000")
-            << "huge.jpg" << ImageFiles::jpegDeclaring(ImageFiles::encoded(green, "jpeg"), 30000, 30000) << false;
+            << "huge.jpg" << ImageFiles::jpegDeclaring(ImageFiles::encoded(green, "jpeg"), 30000, 30000)
+            << false;
     }
     void decodesEveryFormatByContent() {
         QFETCH(QString, name);
@@ -109,6 +110,13 @@ private Q_SLOTS:
         bytes[lengthField + 2] = char(0x7F);
         QVERIFY(ExifThumbnail::extract(bytes).isEmpty());
         QVERIFY(near(Thumbnails::decode(file("outside.jpg", bytes), kThumb).pixel(16, 16), Qt::blue));
+
+        // A preview that declares more pixels than the limit is never decoded: the picture is.
+        const QByteArray hugePreview =
+            ImageFiles::jpegWithPreview(bluePhoto(), ImageFiles::jpegDeclaring(redPreview(), 30000, 30000));
+        QVERIFY(Thumbnails::fromPreview(hugePreview, kThumb).isNull());
+        QVERIFY(near(Thumbnails::decode(file("declaredpreview.jpg", hugePreview), kThumb).pixel(16, 16),
+                     Qt::blue));
 
         // A segment length past the end of what was read finds nothing either.
         QByteArray cut = ImageFiles::jpegWithPreview(bluePhoto(), redPreview()).left(100);
