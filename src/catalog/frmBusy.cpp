@@ -4,6 +4,7 @@
 #include "platform/CommandIcons.h"
 #include "platform/Directories.h"
 #include "platform/FormControls.h"
+#include "platform/TextFit.h"
 
 #include <QCloseEvent>
 
@@ -19,6 +20,7 @@ frmBusy::frmBusy(QWidget* owner)
     placeTwips(Label1, 120, 960, 1000, 285);
     lblCatStatus = named(new QLabel(this), "lblCatStatus");
     placeTwips(lblCatStatus, 1120, 960, 3900, 285);
+    TextFit::fitWindow(this);
     // Failures here only cost the animation.
     try {
         ani->Open(Directories::resourceFile(QStringLiteral("Findfile.avi")));

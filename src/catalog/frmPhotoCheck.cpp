@@ -10,6 +10,7 @@
 #include "platform/FormControls.h"
 #include "platform/FormHolder.h"
 #include "platform/Settings.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "platform/WindowKeys.h"
 
@@ -87,6 +88,7 @@ frmPhotoCheck::frmPhotoCheck(QWidget* owner) : QWidget(owner, Qt::Window) {
     createControls();
     FormLoad();
     WindowKeys::onEscape(this, [this] { close(); });
+    TextFit::fitWindow(this);
 }
 
 frmPhotoCheck::~frmPhotoCheck() {

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "platform/Wait.h"
 #include "platform/WindowKeys.h"
@@ -42,6 +43,7 @@ frmManage::frmManage(QWidget* owner)
     setWindowTitle(QStringLiteral("Manage your profiles"));
     createControls();
     formLoad();
+    TextFit::fitWindow(this);
 }
 
 frmManage::~frmManage() {

@@ -6,6 +6,7 @@
 #include "platform/OptionValues.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "platform/WindowKeys.h"
 #include "profiles/PasswordBox.h"
@@ -36,6 +37,7 @@ frmOptions::frmOptions(QWidget* parent)
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     GetRegSettings();
+    TextFit::fitWindow(this);
 }
 
 frmOptions::~frmOptions() {

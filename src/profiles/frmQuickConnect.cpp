@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "profiles/PasswordBox.h"
 #include "profiles/WindowShowing.h"
@@ -49,6 +50,7 @@ frmQuickConnect::frmQuickConnect(MainWindowLink& mainWindow, QWidget* parent)
     setMouseTracking(true);
     createControls();
     formLoad();
+    TextFit::fitWindow(this);
 }
 
 frmQuickConnect::~frmQuickConnect() {

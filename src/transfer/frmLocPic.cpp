@@ -6,6 +6,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FileListBox.h"
 #include "platform/FormControls.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "platform/WindowKeys.h"
 #include "remote/MainWindowLink.h"
@@ -61,6 +62,7 @@ frmLocPic::frmLocPic(QWidget* mainWindow, MainWindowLink& link)
                                    .refresh = [this] { pane->DoFIllLV(); }});
     pane->start();
     DoFormPLacement();
+    TextFit::fitWindow(this);
 }
 
 frmLocPic::~frmLocPic() {

@@ -10,6 +10,7 @@
 #include "platform/Operation.h"
 #include "platform/Pacing.h"
 #include "platform/Settings.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "platform/WindowKeys.h"
 #include "remote/ConnectReport.h"
@@ -117,6 +118,7 @@ frmTransfer::frmTransfer(MainWindowLink& mainWindow, QWidget* parent)
     m_remOptions = new ListOptions(lvRem);
     wire();
     resize(Twips::toPixelsX(9810), Twips::toPixelsY(7350));
+    TextFit::fitWindow(this);
 }
 
 frmTransfer::~frmTransfer() {

@@ -11,6 +11,7 @@
 #include "platform/LocalPath.h"
 #include "platform/Operation.h"
 #include "platform/ScreenSize.h"
+#include "platform/TextFit.h"
 #include "platform/WaitCursor.h"
 #include "platform/WindowKeys.h"
 #include "viewer/ImageLots.h"
@@ -85,6 +86,7 @@ frmPicViewer::frmPicViewer(QWidget* parent)
     move(Twips::toPixelsX(1830), Twips::toPixelsY(1695));
     createControls();
     formLoad();
+    TextFit::fitWindow(this);
 }
 
 frmPicViewer::~frmPicViewer() {

@@ -336,7 +336,8 @@ void TestDatabase::likePatternsFromTheProgram_data() {
     // The last typed run reaches the end of the name.
     QTest::newRow("contains, the run at the name's end")
         << "*gif*"
-        << QStringList{"100%.gif", "plain.gif", "tag\u212Aite.gif", "a longer name, mostly plain: \u00fc.gif"};
+        << QStringList{"100%.gif", "plain.gif", "tag\u212Aite.gif",
+                       "a longer name, mostly plain: \u00fc.gif"};
     QTest::newRow("starts with the whole name") << "plain.gif*" << QStringList{"plain.gif"};
     QTest::newRow("ends with the whole name") << "*plain.gif" << QStringList{"plain.gif"};
 }

@@ -289,7 +289,6 @@ private Q_SLOTS:
         QCOMPARE(errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("a.jpg")); }), 76);
         QCOMPARE(errorNumberOf([&] { LocalFiles::removeDirectory(tree.path("link_dir")); }), 76);
         QVERIFY(QFileInfo(tree.path("dir/x.jpg")).isFile());
-
     }
 
     // The working directory is in use: it stays even when empty, under every name it has.

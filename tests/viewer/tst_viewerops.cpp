@@ -705,10 +705,11 @@ private Q_SLOTS:
         s.play(dialogs, {"yes", "ok"});
         s.run("popDirListDeleteDir");
 
-        QCOMPARE(messagesAnd(dialogs),
-                 s.rooted({"Sure to delete %1/shown/linked\nand all its contents?",
-                           "%1/shown/linked is a link to another directory.\nNothing was deleted: the link and "
-                           "the directory it leads to stay."}));
+        QCOMPARE(
+            messagesAnd(dialogs),
+            s.rooted({"Sure to delete %1/shown/linked\nand all its contents?",
+                      "%1/shown/linked is a link to another directory.\nNothing was deleted: the link and "
+                      "the directory it leads to stay."}));
         QVERIFY(QFileInfo(s.shown + QStringLiteral("/linked")).isSymLink());
         QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept.bmp")));
     }

@@ -6,6 +6,7 @@
 #include "platform/Launcher.h"
 #include "platform/OptionValues.h"
 #include "platform/Settings.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 
 #include <QFrame>
@@ -47,6 +48,7 @@ frmAbout::frmAbout(QWidget* parent)
     setAutoFillBackground(true);
     createControls();
     setFixedSize(Twips::toPixelsX(kWidthTwips), Twips::toPixelsY(kHeightTwips));
+    TextFit::fitWindow(this);
 }
 
 frmAbout::~frmAbout() {
