@@ -9,6 +9,7 @@
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
 #include "platform/FormHolder.h"
+#include "platform/ScreenSize.h"
 #include "platform/Settings.h"
 #include "platform/TextFit.h"
 #include "platform/Twips.h"
@@ -254,6 +255,7 @@ void frmPhotoCheck::cmdSearchClick() {
             scrbr->setPageStep(std::max(1, pic2->height()));
             m_scrollFactor = 1;
             scrbrChange(scrbr->value());
+            showLocationsWhole();
             rtfs->show();
             rtf2->show();
         }
@@ -283,6 +285,23 @@ void frmPhotoCheck::layoutControls() {
         scrbr->setMaximum(std::max(0, rtf2->height() - pic2->height()));
         scrbr->setPageStep(std::max(1, pic2->height()));
     }
+}
+
+// The directory is the answer the user wants: the window grows until the Location pane holds its
+// longest line, as far as the screen allows.
+void frmPhotoCheck::showLocationsWhole() {
+    const int needed = int(std::ceil(rtf2->document()->idealWidth())) + 2 * rtf2->frameWidth();
+    const int missing = needed - rtf2->width();
+    if (missing <= 0)
+        return;
+    const QSize screen = ScreenSize::available();
+    const int grown = std::min(width() + missing, screen.width());
+    if (grown <= width())
+        return;
+    if (x() + grown > screen.width())
+        move(std::max(0, screen.width() - grown), y());
+    resize(grown, height());
+    layoutControls();
 }
 
 void frmPhotoCheck::resizeEvent(QResizeEvent* event) {

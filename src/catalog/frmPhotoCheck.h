@@ -60,6 +60,7 @@ private:
     void chkDefPeramMouseUp();
     void scrbrChange(int value);
     void layoutControls();
+    void showLocationsWhole();
     void splitterEvent(QEvent* event);
     QRadioButton* selectedMode() const;
 

@@ -29,10 +29,8 @@ QSize excess(QSize needed, QSize box) {
     return QSize(std::max(0, needed.width() - box.width()), std::max(0, needed.height() - box.height()));
 }
 
-QSize labelOverflow(const QLabel* label) {
-    if (label->text().isEmpty())
-        return QSize(0, 0);
-    const QFontMetrics metrics(label->font());
+// The box a label leaves its text, within its contents rectangle.
+QRect labelTextBox(const QLabel* label, const QFontMetrics& metrics) {
     QRect box = label->contentsRect();
     const int margin = label->margin();
     box.adjust(margin, margin, -margin, -margin);
@@ -41,6 +39,14 @@ QSize labelOverflow(const QLabel* label) {
         indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2;
     if (indent > 0)
         box.setWidth(box.width() - indent);
+    return box;
+}
+
+QSize labelOverflow(const QLabel* label) {
+    if (label->text().isEmpty())
+        return QSize(0, 0);
+    const QFontMetrics metrics(label->font());
+    const QRect box = labelTextBox(label, metrics);
     const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
     const QRect needed = metrics.boundingRect(QRect(0, 0, label->wordWrap() ? box.width() : 1 << 20, 1 << 20),
                                               int(Qt::AlignLeft | Qt::AlignTop) | flags, label->text());
@@ -81,6 +87,14 @@ QSize overflow(const QWidget* control) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(control))
         return buttonOverflow(button);
     return QSize(0, 0);
+}
+
+int labelWidthFor(const QLabel* label, const QString& text) {
+    const QFontMetrics metrics(label->font());
+    const QRect box = labelTextBox(label, metrics);
+    const QRect needed =
+        metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), int(Qt::AlignLeft | Qt::AlignTop), text);
+    return label->width() - box.width() + needed.width();
 }
 
 void fitWindow(QWidget* window) {

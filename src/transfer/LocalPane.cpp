@@ -122,6 +122,10 @@ void LocalPane::fill(const QStringList& directories, const QStringList& files) {
         items.append(item);
     }
     m_list->addTopLevelItems(items);
+    // Each column as wide as its widest text, so that no name, size, date or type is cut; the list
+    // scrolls across when they need more than the pane.
+    for (int column = 0; column < m_list->columnCount(); ++column)
+        m_list->resizeColumnToContents(column);
 }
 
 int LocalPane::entryImage(const QTreeWidgetItem* item) {

@@ -105,6 +105,22 @@ private Q_SLOTS:
             delete window;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
+
+    // The status label shows every state whole, the padlock beside it and the server after it.
+    void everyConnectionStateShowsWhole() {
+        frmMain& w = *m_main;
+        const QLabel* status = w.findChild<QLabel*>("lblStat");
+        const QWidget* lock = w.findChild<QWidget*>("imgLock");
+        const QLabel* server = w.findChild<QLabel*>("lblServer");
+        for (const auto look : {frmMain::Indicator::NotConnected, frmMain::Indicator::Connecting,
+                                frmMain::Indicator::Connected, frmMain::Indicator::Disconnecting}) {
+            w.setIndicator(look);
+            QVERIFY2(TextFit::overflow(status).isNull(), qPrintable(status->text()));
+        }
+        w.setIndicator(frmMain::Indicator::NotConnected);
+        QVERIFY(status->geometry().right() < lock->x());
+        QVERIFY(lock->geometry().right() < server->x());
+    }
 };
 
 CORVALA_TEST_MAIN(TestWindowTexts)

@@ -7,6 +7,7 @@
 #include "database/Database.h"
 #include "platform/Directories.h"
 #include "platform/FormHolder.h"
+#include "platform/ScreenSize.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
@@ -153,6 +154,39 @@ private Q_SLOTS:
         QVERIFY(w.rtfs->isVisible() && w.rtf2->isVisible());
         QCOMPARE(w.scrbr->maximum(), 0); // shorter than its container: never negative
         QCOMPARE(w.txtFName->selectedText(), QStringLiteral("chief"));
+    }
+
+    // The directory a photo was found in is the answer: the window grows until each location shows
+    // whole, never beyond the screen.
+    void locationsShowWhole_data() {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<int>("screenWidth");
+        QTest::newRow("room on the screen")
+            << "/auctions/2026/spring-sale/lot-0042/close-ups/second-camera" << 1920;
+        QTest::newRow("wider than the screen") << QStringLiteral("/a-deep-directory-name").repeated(6) << 640;
+    }
+    void locationsShowWhole() {
+        QFETCH(QString, directory);
+        QFETCH(int, screenWidth);
+        makeCatalogue({{"photos.example-auction-house.com", directory, "chief.jpg"}});
+        ScreenSize::setOverride(QSize(screenWidth, 1000));
+        ScriptedDialogs dialogs;
+        frmPhotoCheck w;
+        w.show();
+        const int before = w.width();
+        search(w, w.optContains, QStringLiteral("chief"));
+        ScreenSize::setOverride(QSize());
+        const QFontMetrics metrics(w.rtf2->document()->defaultFont());
+        const int longest = metrics.horizontalAdvance(
+            QStringLiteral(" found on photos.example-auction-house.com in directory ") + directory);
+        const int room = w.rtf2->viewport()->width() - 2 * int(w.rtf2->document()->documentMargin());
+        QVERIFY(w.width() > before);
+        QVERIFY(w.x() >= 0 && w.x() + w.width() <= screenWidth);
+        if (w.width() < screenWidth)
+            QVERIFY2(longest <= room, qPrintable(QStringLiteral("%1 > %2").arg(longest).arg(room)));
+        else
+            QVERIFY(longest > room);
+        QVERIFY(w.scrbr->geometry().right() < w.width()); // the layout followed the new width
     }
 
     void noMatch() {

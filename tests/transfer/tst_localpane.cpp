@@ -116,6 +116,45 @@ private Q_SLOTS:
         QCOMPARE(narrow.row(2), (QStringList{"big.jpg", "1,235KB", "JPEG image"}));
     }
 
+    // Names, sizes, dates and types show whole in a pane as narrow as the transfer window's: the
+    // columns take their texts' width and the list scrolls across.
+    void everyCellShowsWhole_data() {
+        QTest::addColumn<LocalPane::Columns>("columns");
+        QTest::newRow("transfer window") << LocalPane::Columns::NameSizeDateType;
+        QTest::newRow("local photos window") << LocalPane::Columns::NameSizeType;
+    }
+    void everyCellShowsWhole() {
+        QFETCH(LocalPane::Columns, columns);
+        const QString dir = m_box.makeDir(QStringLiteral("wide"));
+        m_box.writeFile(QStringLiteral("wide/CMakeLists.txt"), "x");
+        m_box.writeFile(QStringLiteral("wide/a rather long photo name from the second camera.jpeg"),
+                        QByteArray(1234567, '\0'));
+        QDir(dir).mkdir(QStringLiteral("a directory with a long name"));
+        LocalSide side(columns);
+        side.lvLoc->resize(268, 280);
+        side.window.show();
+        side.dir1->setPath(dir);
+        QCOMPARE(side.lvLoc->topLevelItemCount(), 3);
+        const QFontMetrics metrics(side.lvLoc->font());
+        const QStyle* style = side.lvLoc->style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, side.lvLoc) + 1);
+        const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, side.lvLoc) + margins;
+        QStringList cut;
+        for (int row = 0; row < side.lvLoc->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = side.lvLoc->topLevelItem(row);
+            for (int column = 0; column < side.lvLoc->columnCount(); ++column) {
+                const int needed =
+                    metrics.horizontalAdvance(item->text(column)) + margins + (column == 0 ? icon : 0);
+                if (needed > side.lvLoc->columnWidth(column))
+                    cut << QStringLiteral("%1 (%2 > %3)")
+                               .arg(item->text(column))
+                               .arg(needed)
+                               .arg(side.lvLoc->columnWidth(column));
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    }
+
     void fileGoneBeforeItsFactsIsSkipped() {
         const QString dir = m_box.makeDir(QStringLiteral("vanish"));
         m_box.writeFile(QStringLiteral("vanish/there.txt"), "x");

@@ -13,6 +13,7 @@
 #include "platform/Settings.h"
 #include "platform/SystemUtils.h"
 #include "platform/TempDirectory.h"
+#include "platform/TextFit.h"
 #include "platform/Twips.h"
 #include "platform/Wait.h"
 #include "platform/WindowKeys.h"
@@ -48,6 +49,21 @@ double readTwips(const Settings::Key& key, double fallback) {
     bool ok = false;
     const double value = key.read().trimmed().toDouble(&ok);
     return ok ? value : fallback;
+}
+
+// The connection state in words, as the status label shows it.
+QString stateText(frmMain::Indicator look) {
+    switch (look) {
+    case frmMain::Indicator::NotConnected:
+        return QStringLiteral("Not Connected");
+    case frmMain::Indicator::Connecting:
+        return QStringLiteral("Connecting ... ");
+    case frmMain::Indicator::Connected:
+        return QStringLiteral("Connected");
+    case frmMain::Indicator::Disconnecting:
+        return QStringLiteral("Disconnecting ... ");
+    }
+    return {};
 }
 
 int readInteger(const Settings::Key& key) {
@@ -299,10 +315,21 @@ void frmMain::applyLayout() {
     placeTwips(scrbV, l.scrbV.left, l.scrbV.top, l.scrbV.width, l.scrbV.height);
     placeTwips(cmdFiller, l.cmdFillerLeft, l.cmdFillerTop, 225, 225);
     placeTwips(shp, 120, l.shpTop, 270, 120);
-    // The padlock takes the right end of the status label's room, which its texts never reach.
-    placeTwips(lblStat, 480, l.lblStatTop, 1200, 255);
-    placeTwips(imgLock, 1710, l.lblStatTop, 255, 255);
-    placeTwips(lblServer, 2040, l.lblServerTop, std::max(0.0, windowWidthTwips() - 2160), 255);
+    // The status label is as wide as its longest state text at our font (its design width
+    // otherwise); the padlock and the server follow it.
+    int statWidth = Twips::toPixelsX(1200);
+    for (const auto look :
+         {Indicator::NotConnected, Indicator::Connecting, Indicator::Connected, Indicator::Disconnecting})
+        statWidth = std::max(statWidth, TextFit::labelWidthFor(lblStat, stateText(look)));
+    lblStat->setGeometry(Twips::toPixelsX(480), Twips::toPixelsY(l.lblStatTop), statWidth,
+                         Twips::toPixelsY(255));
+    const int lockLeft = lblStat->x() + statWidth + Twips::toPixelsX(30);
+    imgLock->setGeometry(lockLeft, Twips::toPixelsY(l.lblStatTop), Twips::toPixelsX(255),
+                         Twips::toPixelsY(255));
+    const int serverLeft = lockLeft + imgLock->width() + Twips::toPixelsX(75);
+    lblServer->setGeometry(serverLeft, Twips::toPixelsY(l.lblServerTop),
+                           std::max(0, Twips::toPixelsX(windowWidthTwips() - 120) - serverLeft),
+                           Twips::toPixelsY(255));
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -320,21 +347,18 @@ void frmMain::setIndicator(Indicator look) {
     switch (look) {
     case Indicator::NotConnected:
         shp->setFillColor(Qt::red);
-        lblStat->setText(QStringLiteral("Not Connected"));
         break;
     case Indicator::Connecting:
         shp->setFillColor(Qt::yellow);
-        lblStat->setText(QStringLiteral("Connecting ... "));
         break;
     case Indicator::Connected:
         shp->setFillColor(Qt::green);
-        lblStat->setText(QStringLiteral("Connected"));
         break;
     case Indicator::Disconnecting:
         shp->setFillColor(Qt::magenta);
-        lblStat->setText(QStringLiteral("Disconnecting ... "));
         break;
     }
+    lblStat->setText(stateText(look));
 }
 
 void frmMain::runClosingSteps() {
