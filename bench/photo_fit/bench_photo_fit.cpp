@@ -11,15 +11,36 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
 constexpr int kRounds = 7;
+constexpr int kResizes = 40;
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -68,17 +89,31 @@ int main(int argc, char** argv) {
             return 1;
     }
 
-    // Resizes of the fitted photo, growing and shrinking by turns, each to its painted frame.
-    std::vector<double> resizes;
+    // Resizes of the fitted photo, growing and shrinking by turns. Each is timed from the resize to
+    // the return of the event loop's pass that delivered it and painted the new frame (the photo
+    // view's paint is checked, so a frame that was never painted cannot look fast). The window
+    // thread's CPU time is shown beside the wall time: on a shared machine it is the part that
+    // does not depend on what else runs.
+    PaintCounter painted;
+    w.pic->installEventFilter(&painted);
+    std::vector<double> resizes, resizeCpu;
     QSize size = w.size();
-    for (int step = 0; step < 40; ++step) {
+    for (int step = 0; step < kResizes; ++step) {
         size += step % 2 == 0 ? QSize(37, 23) : QSize(-29, -19);
+        painted.count = 0;
+        const double cpuBefore = threadCpuMs();
         QElapsedTimer clock;
         clock.start();
         w.resize(size);
         QCoreApplication::processEvents();
-        w.repaint();
+        if (painted.count == 0)
+            w.pic->repaint();
         resizes.push_back(elapsedMs(clock));
+        resizeCpu.push_back(threadCpuMs() - cpuBefore);
+        if (w.pic->size() != PhotoReader::within(QSize(6000, 4000), w.pic1->size())) {
+            std::fprintf(stderr, "resize %d not fitted\n", step);
+            return 1;
+        }
     }
     const double worstResize = *std::max_element(resizes.begin(), resizes.end());
 
@@ -89,5 +124,9 @@ int main(int argc, char** argv) {
     std::printf("ratio (goal at most 1.2):                %.2f\n", shown / decoded);
     std::printf("window resize to repainted frame:        median %.2f ms, worst %.2f ms (goal 16 ms)\n",
                 median(resizes), worstResize);
+    std::printf("  window thread's CPU time of a resize:  median %.2f ms\n", median(resizeCpu));
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0)
+        std::printf("load average while it ran:               %.2f\n", load[0]);
     return 0;
 }

@@ -18,7 +18,7 @@ deb=$(ls "$work"/corvala_"$version"-*.deb 2>/dev/null | head -n 1)
 
 # Dependencies found from the shared libraries, and the plugins named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libcurl4 libsodium23 libqt6svg6 qt6-qpa-plugins; do
+for package in libqt6widgets6 libcurl4 libsodium23 libqt6svg6 qt6-qpa-plugins qt6-image-formats-plugins; do
   grep -q "\b$package\b" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
