@@ -8,6 +8,7 @@
 #include "FtpServer.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "platform/Settings.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
 #include "remote/MainWindowLink.h"
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
     Sandbox box;
     ScriptedDialogs dialogs;
     dialogs.acceptAllMessages();
+    // One connection, as lftp's mget and mput here: bench_parallel compares several.
+    Settings::Keys::TransferConnections.write(QStringLiteral("1"));
     const int entries = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int smallFiles = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000;
     const qint64 largeMb = argc > 3 ? QString::fromLocal8Bit(argv[3]).toLongLong() : 1024;

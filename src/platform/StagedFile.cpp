@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -13,9 +14,11 @@
 StagedFile::StagedFile(const QString& destination) : m_destination(QFile::encodeName(destination)) {}
 
 StagedFile::~StagedFile() {
+    // An empty part is worth nothing to a later transfer.
+    const bool keep = m_kept && size() > 0;
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_committed && !m_staging.isEmpty())
+    if (!m_committed && !keep && !m_staging.isEmpty())
         ::unlink(m_staging.constData());
 }
 
@@ -57,6 +60,38 @@ bool StagedFile::open() {
             return fail();
     }
     return fail();
+}
+
+bool StagedFile::openPart(const QString& partPath) {
+    struct stat there {};
+    if (::stat(m_destination.constData(), &there) == 0 && S_ISDIR(there.st_mode)) {
+        errno = EISDIR;
+        return fail();
+    }
+    const QByteArray name = QFile::encodeName(partPath);
+    // Never through a link; the lock keeps a second transfer of the same file out of it.
+    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        return fail();
+    struct stat part {};
+    if (::fstat(m_fd, &part) != 0 || !S_ISREG(part.st_mode) || part.st_uid != ::geteuid() ||
+        ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::lseek(m_fd, 0, SEEK_END) < 0) {
+        ::close(std::exchange(m_fd, -1));
+        errno = EEXIST;
+        return fail();
+    }
+    m_staging = name;
+    m_kept = true;
+    return true;
+}
+
+qint64 StagedFile::size() const {
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
+bool StagedFile::discard() {
+    return m_fd >= 0 && ::ftruncate(m_fd, 0) == 0 && ::lseek(m_fd, 0, SEEK_SET) == 0 ? true : fail();
 }
 
 bool StagedFile::write(const char* data, qint64 size) {

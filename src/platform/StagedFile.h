@@ -7,6 +7,10 @@
 // A file written beside its destination under a short hidden name and moved over it only when it
 // is complete, so that a failure or a cancel leaves an existing file as it was; removed unless it
 // was moved into place. Failures return false and keep the system's error number.
+//
+// A part (openPart) is the same under a name the caller chose, kept when it is not moved into
+// place, so that a later transfer can continue it; nothing half-written stands under the final name
+// either way.
 class StagedFile {
 public:
     explicit StagedFile(const QString& destination);
@@ -23,6 +27,14 @@ public:
     // Fails with EISDIR when a directory, or a link to one, stands at the destination: a file never
     // takes its place.
     bool open();
+    // Opens the part at `partPath` (beside the destination) to continue from its end, or makes it
+    // new. Only a regular file of this user that no other transfer holds is continued: a link, a
+    // foreign file or a part in use fails (EEXIST for the last two), and the caller stages afresh.
+    bool openPart(const QString& partPath);
+    // The bytes the part holds (for a part just opened: where it continues).
+    qint64 size() const;
+    // Empties the file: what it held does not count any more (a part left empty is removed).
+    bool discard();
     int fd() const { return m_fd; }
     bool write(const char* data, qint64 size);
     // Gives the file `mode` (when set), forces it to the disk when `durable`, closes it and moves it
@@ -40,5 +52,6 @@ private:
     QByteArray m_staging;
     int m_fd = -1;
     bool m_committed = false;
+    bool m_kept = false; // a part: left in place when not committed
     int m_error = 0;
 };

@@ -12,8 +12,8 @@ FtpCommand FtpCommand::cdup() {
     return {Kind::Cdup, {}, {}};
 }
 
-FtpCommand FtpCommand::get(const QString& remote, const QString& localFile) {
-    return {Kind::Get, remote, localFile};
+FtpCommand FtpCommand::get(const QString& remote, const QString& localFile, qint64 listedSize) {
+    return {Kind::Get, remote, localFile, false, listedSize};
 }
 
 FtpCommand FtpCommand::getWithSize(const QString& remote, const QString& localFile) {

@@ -13,10 +13,13 @@ struct FtpCommand {
     // Get: the file's size is asked for before it is fetched, so that the progress can tell it from
     // the start also where the server does not name it (one round trip more).
     bool askSize = false;
+    // A GET's remote file size as the listing showed it (-1: not known). A file this large is worth
+    // continuing after a break (see PartialDownload).
+    qint64 size = -1;
 
     static FtpCommand list(const QString& path = {});
     static FtpCommand cdup();
-    static FtpCommand get(const QString& remote, const QString& localFile);
+    static FtpCommand get(const QString& remote, const QString& localFile, qint64 listedSize = -1);
     static FtpCommand getWithSize(const QString& remote, const QString& localFile);
     static FtpCommand put(const QString& localFile, const QString& remote);
     static FtpCommand remove(const QString& remote);

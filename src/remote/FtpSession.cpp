@@ -3,6 +3,8 @@
 #include "platform/StagedFile.h"
 #include "remote/FailureCause.h"
 #include "remote/FtpReplyLog.h"
+#include "remote/PartialDownload.h"
+#include "remote/PartialUploads.h"
 #include "remote/RemotePath.h"
 
 #include <QElapsedTimer>
@@ -35,6 +37,8 @@ struct FtpSession::Request {
     // Progress of a transfer.
     bool upload = false;
     qint64 announcedSize = -1; // from the reply that opens a download, when the server names it
+    qint64 base = 0;           // bytes that were there before: a continued transfer starts from them
+    qint64 knownTotal = -1;    // the whole file's size, when known before the transfer
     qint64 reportedDone = -1;
     QElapsedTimer sinceReport;
 };
@@ -94,9 +98,21 @@ size_t appendToBuffer(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
-size_t writeToFile(char* data, size_t size, size_t count, void* file) {
-    const qint64 bytes = qint64(size * count);
-    return static_cast<StagedFile*>(file)->write(data, bytes) ? size * count : 0;
+// Where a download's bytes go; `beforeFirst` runs as the first bytes arrive.
+struct DownloadSink {
+    StagedFile& file;
+    std::function<void()> beforeFirst;
+    bool started = false;
+};
+
+size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
+    auto& sink = *static_cast<DownloadSink*>(userData);
+    if (!sink.started) {
+        sink.started = true;
+        if (sink.beforeFirst)
+            sink.beforeFirst();
+    }
+    return sink.file.write(data, qint64(size * count)) ? size * count : 0;
 }
 
 size_t readFromFile(char* data, size_t size, size_t count, void* file) {
@@ -204,9 +220,10 @@ int FtpSession::onProgress(void* userData, curl_off_t downloadTotal, curl_off_t 
         return 1;
     if (!request.session.m_progress)
         return 0;
-    const qint64 done = request.upload ? uploaded : downloaded;
-    const qint64 total =
-        request.upload ? uploadTotal : (downloadTotal > 0 ? downloadTotal : request.announcedSize);
+    const qint64 done = (request.upload ? uploaded : downloaded) + request.base;
+    const qint64 total = request.knownTotal >= 0 ? request.knownTotal
+                         : request.upload        ? uploadTotal
+                                          : (downloadTotal > 0 ? downloadTotal : request.announcedSize);
     const bool complete = total > 0 && done >= total;
     if (done == request.reportedDone)
         return 0;
@@ -576,6 +593,7 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     // The listing's own cdir line names the directory it lists; MLST may answer for a link on the
     // way instead (its own facts), and so counts only where the listing tells nothing.
     m_listingIdentities = ListingParser::entryIdentities(raw, format);
+    m_listingSizes = ListingParser::fileSizes(raw, format);
     if (!ownIdentity.isEmpty() && !m_listingIdentities.contains(QStringLiteral(".")))
         m_listingIdentities.insert(QStringLiteral("."), ownIdentity);
     return outcome;
@@ -633,44 +651,179 @@ FtpSession::Outcome FtpSession::directoryLinks(const QString& dir, const QString
     return outcome;
 }
 
-FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile, bool askSize) {
+QString FtpSession::sourceKey(const QString& remote) const {
+    return QString::fromUtf8(rootUrl()) + QLatin1Char(' ') + m_server.user + QLatin1Char(' ') + remote;
+}
+
+QList<QByteArray> FtpSession::factQuestions(const QString& remote) const {
+    const QByteArray path = wirePath(remote);
+    if (m_mlsd)
+        return {"MLST " + path};
+    // SIZE is refused in ASCII mode by some servers.
+    return {"TYPE I", "SIZE " + path, "MDTM " + path};
+}
+
+RemoteFacts FtpSession::factsFrom(const FtpReplyLog& log, const QList<QByteArray>& questions) {
+    RemoteFacts facts;
+    const auto answer = [&](const QByteArray& question, int code) -> const FtpExchange* {
+        const FtpExchange* reply = log.replyTo(question);
+        return reply && reply->code == code ? reply : nullptr;
+    };
+    if (questions.size() == 1) {
+        if (const FtpExchange* mlst = answer(questions[0], 250))
+            facts = RemoteFacts::fromMlstReply(mlst->text);
+        return facts;
+    }
+    if (const FtpExchange* size = answer(questions.value(1), 213))
+        facts.size = RemoteFacts::sizeFromReply(size->text);
+    if (questions.size() > 2) {
+        if (const FtpExchange* time = answer(questions[2], 213))
+            facts.modified = RemoteFacts::timeFromReply(time->text);
+    }
+    return facts;
+}
+
+FtpSession::Outcome FtpSession::ask(const QList<QByteArray>& questions, RemoteFacts* facts) {
+    Request request(*this);
+    configure(request, rootUrl());
+    curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+    // "*": a refusal keeps the connection; the replies decide.
+    for (const QByteArray& question : questions)
+        request.quotes.append('*' + question);
+    curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
+    const Outcome outcome = finish(request, perform(request));
+    if (outcome.ok)
+        *facts = factsFrom(request.log, questions);
+    return outcome;
+}
+
+FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile, bool askSize,
+                                    qint64 listedSize) {
     if (auto refused = refusedPath({remote}))
         return *refused;
-    return withRetry([&] {
-        // Written beside the local file and moved into place only when the whole file arrived. A
-        // link there is replaced itself, as the local file commands replace one: writing through it
-        // would change a file outside the chosen directory.
-        StagedFile staging(localFile);
-        if (!staging.open())
-            return localFailure(CURLE_WRITE_ERROR,
-                                QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
+    const PartialDownload partial(localFile, sourceKey(remote));
+    return withRetry([&] { return getOnce(remote, localFile, askSize, listedSize, partial); });
+}
+
+FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& localFile, bool askSize,
+                                        qint64 listedSize, const PartialDownload& partial) {
+    const auto cannotWrite = [&](const StagedFile& file) {
+        return localFailure(CURLE_WRITE_ERROR,
+                            QStringLiteral("Cannot write %1: %2").arg(localFile, file.errorString()));
+    };
+    // Written beside the local file and moved into place only when the whole file arrived. A
+    // link there is replaced itself, as the local file commands replace one: writing through it
+    // would change a file outside the chosen directory. A large file is written into its part,
+    // which a break leaves for the next download of the same file to continue; a part that
+    // another transfer holds leaves this one to stage afresh.
+    StagedFile staging(localFile);
+    const std::optional<RemoteFacts> recorded = partial.recorded();
+    const bool keepsPart =
+        (recorded || listedSize >= PartialDownload::kWorthKeeping) && staging.openPart(partial.partPath());
+    if (!keepsPart && !staging.open())
+        return cannotWrite(staging);
+
+    RemoteFacts facts;
+    qint64 offset = keepsPart ? staging.size() : 0;
+    if (offset > 0 && recorded) {
+        // The part continues only the file it was part of, as the server describes it now.
+        const Outcome asked = ask(factQuestions(remote), &facts);
+        if (!asked.ok)
+            return asked;
+        if (facts != *recorded || offset > facts.size)
+            offset = 0;
+    } else {
+        offset = 0;
+    }
+    if (keepsPart && offset == 0) {
+        facts = {};
+        partial.forget();
+        if (!staging.discard())
+            return cannotWrite(staging);
+    }
+
+    Outcome outcome;
+    qint64 total = offset;
+    if (offset > 0 && offset == facts.size) {
+        outcome.ok = true; // the break came after the last byte
+    } else {
         Request request(*this);
         configure(request, url(remote, false));
-        curl_easy_setopt(request.easy.get(), CURLOPT_WRITEFUNCTION, &writeToFile);
-        curl_easy_setopt(request.easy.get(), CURLOPT_WRITEDATA, &staging);
-        // No SIZE before RETR unless asked: one round trip less for every file; the progress takes
-        // the size the server names as the data starts, and the whole count when the file is complete.
-        if (!askSize)
-            curl_easy_setopt(request.easy.get(), CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        CURL* easy = request.easy.get();
+        DownloadSink sink{staging, {}};
+        QList<QByteArray> questions;
+        if (keepsPart && offset == 0) {
+            // The facts come in the same request, before the data: a part is kept only with them.
+            questions = factQuestions(remote);
+            for (const QByteArray& question : questions)
+                request.quotes.append('*' + question);
+            curl_easy_setopt(easy, CURLOPT_QUOTE, request.quotes.get());
+            sink.beforeFirst = [&] {
+                facts = factsFrom(request.log, questions);
+                if (facts.known()) {
+                    partial.record(facts);
+                    request.knownTotal = facts.size;
+                }
+            };
+        }
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+        if (offset > 0) {
+            // REST at the part's end; libcurl asks SIZE first and refuses an offset beyond it.
+            curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
+            request.base = offset;
+            request.knownTotal = facts.size;
+        } else if (!askSize) {
+            // No SIZE before RETR unless asked: one round trip less for every file; the progress
+            // takes the size the server names as the data starts, and the whole count when the
+            // file is complete.
+            curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        }
         watchProgress(request, false);
-        Outcome outcome = finish(request, perform(request));
+        const Performed performed = perform(request);
+        outcome = finish(request, performed);
         curl_off_t received = 0;
-        curl_easy_getinfo(request.easy.get(), CURLINFO_SIZE_DOWNLOAD_T, &received);
-        // Less than the server announced is a cut transfer, whatever its last reply said.
-        if (outcome.ok && request.announcedSize > qint64(received))
-            return localFailure(CURLE_PARTIAL_FILE, QStringLiteral("Only %1 of %2 bytes of %3 arrived.")
-                                                        .arg(qint64(received))
-                                                        .arg(request.announcedSize)
-                                                        .arg(remote));
-        if (outcome.ok && m_progress &&
-            (qint64(received) != request.reportedDone || request.announcedSize != qint64(received)))
-            m_progress(qint64(received), qint64(received));
-        // A replaced file keeps its permissions.
-        if (outcome.ok && !staging.commit(StagedFile::keptMode(localFile), false))
-            return localFailure(CURLE_WRITE_ERROR,
-                                QStringLiteral("Cannot write %1: %2").arg(localFile, staging.errorString()));
+        curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+        total = offset + qint64(received);
+        if (offset > 0 && !outcome.ok && !outcome.cancelled &&
+            (performed.code == CURLE_FTP_COULDNT_USE_REST || performed.code == CURLE_BAD_DOWNLOAD_RESUME)) {
+            // The server will not continue (REST refused, or its size is below the part's): the
+            // part goes, and one more attempt fetches the whole file.
+            partial.forget();
+            staging.discard();
+            outcome.connectionLost = true;
+            return outcome;
+        }
+        // Less than the server announced is a cut transfer, whatever its last reply said; with the
+        // facts known, so is any other count.
+        const qint64 expected = facts.known() ? facts.size : request.announcedSize;
+        if (outcome.ok && (facts.known() ? total != expected : offset == 0 && expected > total)) {
+            outcome = localFailure(
+                CURLE_PARTIAL_FILE,
+                QStringLiteral("Only %1 of %2 bytes of %3 arrived.").arg(total).arg(expected).arg(remote));
+        }
+        if (outcome.ok && m_progress && (total != request.reportedDone || request.announcedSize != total))
+            m_progress(total, total);
+    }
+    if (!outcome.ok) {
+        // What arrived stays for the next download only when its record says what it belongs to.
+        const bool kept = keepsPart && facts.known() && staging.size() > 0 && staging.size() <= facts.size &&
+                          partial.recorded() == facts;
+        if (keepsPart && !kept) {
+            partial.forget();
+            staging.discard();
+        }
+        // A break is worth one more attempt at once, which continues the part.
+        if (kept && !outcome.cancelled)
+            outcome.connectionLost = true;
         return outcome;
-    });
+    }
+    // A replaced file keeps its permissions.
+    if (!staging.commit(StagedFile::keptMode(localFile), false))
+        return cannotWrite(staging);
+    if (keepsPart)
+        partial.forget();
+    return outcome;
 }
 
 FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& remote) {
@@ -696,17 +849,47 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         return localFailure(CURLE_READ_ERROR,
                             QStringLiteral("Cannot read %1: %2").arg(localFile, source.errorString()));
     }
+    const QString target = sourceKey(remote);
     return withRetry([&] {
-        source.seek(0);
+        qint64 from = 0;
+        // An upload of ours that broke: the server's partial file is continued when its size is
+        // no more than what was sent (anything else there is not ours, or not whole: start over).
+        if (const std::optional<qint64> sent = PartialUploads::sentBefore(target, localFile)) {
+            RemoteFacts there;
+            const Outcome asked = ask({"TYPE I", "SIZE " + wirePath(remote)}, &there);
+            if (!asked.ok)
+                return asked;
+            if (there.size > 0 && there.size <= *sent && there.size <= source.size())
+                from = there.size;
+        }
+        if (!source.seek(from))
+            return localFailure(CURLE_READ_ERROR,
+                                QStringLiteral("Cannot read %1: %2").arg(localFile, source.errorString()));
         Request request(*this);
         configure(request, url(remote, false));
         CURL* easy = request.easy.get();
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFromFile);
         curl_easy_setopt(easy, CURLOPT_READDATA, &source);
-        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size()));
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size() - from));
+        if (from > 0) {
+            curl_easy_setopt(easy, CURLOPT_APPEND, 1L); // APPE: the rest after what the server holds
+            request.base = from;
+            request.knownTotal = source.size();
+        }
         watchProgress(request, true);
-        return finish(request, perform(request));
+        Outcome outcome = finish(request, perform(request));
+        curl_off_t uploaded = 0;
+        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        if (outcome.ok) {
+            PartialUploads::forget(target);
+        } else if (from + qint64(uploaded) > 0) {
+            PartialUploads::remember(target, localFile, from + qint64(uploaded));
+            // A break is worth one more attempt at once, which continues the server's part.
+            if (!outcome.cancelled)
+                outcome.connectionLost = true;
+        }
+        return outcome;
     });
 }
 

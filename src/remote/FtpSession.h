@@ -2,6 +2,7 @@
 
 #include "remote/CurlHandles.h"
 #include "remote/ListingParser.h"
+#include "remote/RemoteFacts.h"
 #include "remote/ServerAddress.h"
 #include "remote/ServerIdentity.h"
 #include "remote/TlsPeer.h"
@@ -19,6 +20,9 @@
 // One FTP server session on libcurl: the connection is kept between operations and paths are always
 // sent absolute, so the server's own current directory never matters. Every operation blocks the
 // thread that calls it (the control's worker); only cancel() may be called from another thread.
+class FtpReplyLog;
+class PartialDownload;
+
 class FtpSession {
 public:
     struct Server {
@@ -72,7 +76,11 @@ public:
     // Absolute paths only (see RemotePath::resolve).
     Outcome list(const QString& dir, bool mlsd, QString* listingText);
     // `askSize`: SIZE is sent before RETR, so that the progress knows the file's size from the start.
-    Outcome get(const QString& remote, const QString& localFile, bool askSize = false);
+    // A file of at least PartialDownload::kWorthKeeping bytes (`listedSize`, -1: unknown) keeps its
+    // part when the download breaks; a kept part is continued (REST) while the server's file is
+    // the same. An upload that broke continues the server's partial file (APPE; see PartialUploads).
+    Outcome get(const QString& remote, const QString& localFile, bool askSize = false,
+                qint64 listedSize = -1);
     Outcome put(const QString& localFile, const QString& remote);
     Outcome remove(const QString& remote);
     Outcome makeDirectory(const QString& remote);
@@ -83,6 +91,8 @@ public:
     bool offersMlsd() const { return m_mlsd; }
     // The identities of the entries of the last listing (see ListingParser::entryIdentities).
     QHash<QString, QString> takeListingIdentities() { return std::exchange(m_listingIdentities, {}); }
+    // The sizes of the file entries of the last listing (see ListingParser::fileSizes).
+    QHash<QString, qint64> takeListingSizes() { return std::exchange(m_listingSizes, {}); }
 
     // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
     // never carries over to a later command.
@@ -108,6 +118,15 @@ private:
     Performed perform(Request& request);
     Outcome finish(const Request& request, Performed performed) const;
     Outcome quoteOnce(const QByteArray& command, Expect expect);
+    // Sends the questions (a refusal keeps the connection) and reads the facts their replies give.
+    Outcome ask(const QList<QByteArray>& questions, RemoteFacts* facts);
+    // The commands that ask a file's size and modification time, and what their replies tell.
+    QList<QByteArray> factQuestions(const QString& remote) const;
+    static RemoteFacts factsFrom(const FtpReplyLog& log, const QList<QByteArray>& questions);
+    // Names a remote file for the notes of broken transfers: server, user and path.
+    QString sourceKey(const QString& remote) const;
+    Outcome getOnce(const QString& remote, const QString& localFile, bool askSize, qint64 listedSize,
+                    const PartialDownload& partial);
     Outcome quote(const QByteArray& command);
     Outcome directoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
     QByteArray url(const QString& absolutePath, bool directory) const;
@@ -137,6 +156,7 @@ private:
     // Names listed that are not valid UTF-8, by their shown form: a command sends their own bytes.
     QHash<QString, QByteArray> m_rawNames;
     QHash<QString, QString> m_listingIdentities;
+    QHash<QString, qint64> m_listingSizes;
     bool m_receivingReported = false;
     bool m_connectingReported = false;
 };

@@ -19,6 +19,7 @@ struct Inet::Result {
     FtpSession::Outcome outcome;
     QString listing;
     QHash<QString, QString> identities;
+    QHash<QString, qint64> sizes;
     int finalState = 12;
     bool loggedIn = false; // a login ran in this job and succeeded
     bool loginFailed = false;
@@ -137,6 +138,7 @@ void Inet::Execute(const FtpCommand& command) {
 
     m_listing.clear();
     m_listingIdentities.clear();
+    m_listingSizes.clear();
     m_listingRead = 0;
     m_connectFailed = false;
     m_connectCause.clear();
@@ -271,8 +273,8 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         break;
     case Kind::Get:
         operation = [from = command.first, to = local(command.second), askSize = command.askSize,
-                     remote](FtpSession& session, const QString& base, QString*) {
-            return session.get(remote(base, from), to, askSize);
+                     size = command.size, remote](FtpSession& session, const QString& base, QString*) {
+            return session.get(remote(base, from), to, askSize, size);
         };
         break;
     case Kind::Put:
@@ -328,6 +330,7 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         link->state(job, 5);
         result.outcome = operation(*session, directory, &result.listing);
         result.identities = session->takeListingIdentities();
+        result.sizes = session->takeListingSizes();
         if (result.outcome.ok)
             link->state(job, 8);
         if (result.outcome.ok && cdup)
@@ -359,6 +362,7 @@ void Inet::finish(const Result& result) {
     m_responseInfo = outcome.info;
     m_listing = result.listing;
     m_listingIdentities = result.identities;
+    m_listingSizes = result.sizes;
     m_listingRead = 0;
     // A cancel closes the connection; so do time-outs and drops: the next command logs in again.
     if (outcome.cancelled || outcome.sessionLost)
@@ -391,6 +395,7 @@ void Inet::Cancel() {
     m_loggedIn = false;
     m_listing.clear();
     m_listingIdentities.clear();
+    m_listingSizes.clear();
     m_listingRead = 0;
     m_responseCode = 0;
     m_responseInfo = QStringLiteral("Cancelled");

@@ -63,6 +63,8 @@ public:
     // What tells each directory entry of the last listing apart, by name (see
     // ListingParser::entryIdentities); entries whose listing line tells nothing are missing.
     const QHash<QString, QString>& ListingIdentities() const { return m_listingIdentities; }
+    // The size of each file entry of the last listing whose line tells it, by name.
+    const QHash<QString, qint64>& ListingSizes() const { return m_listingSizes; }
     // Stops the running command at once (state 10); the next command logs in again. Does nothing
     // when no command runs: "QUIT" closes an idle session.
     void Cancel();
@@ -145,6 +147,7 @@ private:
     QString m_responseInfo;
     QString m_listing;
     QHash<QString, QString> m_listingIdentities;
+    QHash<QString, qint64> m_listingSizes;
     qsizetype m_listingRead = 0;
 
     OperationSlot* m_operations;

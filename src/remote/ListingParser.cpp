@@ -60,7 +60,15 @@ int splitFields(QStringView line, Field* fields, int limit) {
 struct Found {
     QStringView name;
     Type type;
+    qint64 size = -1; // -1: the line does not tell
 };
+
+// A size field: digits only (a server's text is untrusted), else -1.
+qint64 sizeField(QStringView text) {
+    if (!allDigits(text) || text.size() > 18)
+        return -1;
+    return text.toLongLong();
+}
 
 // A name holding a control character could not be sent back in any command, a CR or LF in it would
 // break the listing's one-entry-per-line form, and a "/" would make it a path (or pass a file off as
@@ -74,7 +82,7 @@ bool unusableName(QStringView name) {
 std::optional<Found> entry(QStringView name, Type type) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || unusableName(name))
         return std::nullopt;
-    return Found{name, type};
+    return Found{name, type, -1};
 }
 
 // "drwxr-xr-x 2 owner group 4096 Jan 31 12:00 name": the name starts one blank after the date,
@@ -86,15 +94,19 @@ std::optional<Found> parseUnix(QStringView line) {
     const auto field = [&](int i) { return line.mid(fields[i].begin, fields[i].end - fields[i].begin); };
 
     qsizetype nameStart = -1;
+    int sizeAt = -1;
     for (int i = 2; i + 2 < count && nameStart < 0; ++i) {
+        sizeAt = i - 1;
         if (allDigits(field(i - 1)) && !allDigits(field(i)) && field(i).size() <= 5 &&
             field(i + 1).size() <= 2 && allDigits(field(i + 1)) && isTimeOrYear(field(i + 2)))
             nameStart = fields[i + 2].end + 1;
         else if (allDigits(field(i - 1)) && isIsoDate(field(i)) && isTimeOrYear(field(i + 1)))
             nameStart = fields[i + 1].end + 1;
     }
-    if (nameStart < 0 && count >= 9)
+    if (nameStart < 0 && count >= 9) {
         nameStart = fields[8].begin;
+        sizeAt = 4;
+    }
     if (nameStart < 0 || nameStart >= line.size())
         return std::nullopt;
 
@@ -106,7 +118,10 @@ std::optional<Found> parseUnix(QStringView line) {
             name = name.left(arrow);
         return entry(name, Type::Link);
     }
-    return entry(name, kind == QLatin1Char('d') ? Type::Directory : Type::File);
+    auto found = entry(name, kind == QLatin1Char('d') ? Type::Directory : Type::File);
+    if (found && found->type == Type::File)
+        found->size = sizeField(field(sizeAt));
+    return found;
 }
 
 // "01-31-01  12:00PM       <DIR>          name" or "... 1234 name".
@@ -131,7 +146,10 @@ std::optional<Found> parseDos(QStringView line) {
     digits.remove(QLatin1Char(','));
     if (!allDigits(digits))
         return std::nullopt;
-    return entry(name, Type::File);
+    auto found = entry(name, Type::File);
+    if (found)
+        found->size = sizeField(digits);
+    return found;
 }
 
 // "type=dir;size=4096;modify=20010131120000; name": facts, one blank, the name.
@@ -142,6 +160,7 @@ std::optional<Found> parseMlsd(QStringView line) {
     const QStringView facts = line.left(space);
     const QStringView name = line.mid(space + 1);
     Type type = Type::File;
+    qint64 size = -1;
     qsizetype start = 0;
     while (start < facts.size()) {
         qsizetype end = facts.indexOf(QLatin1Char(';'), start);
@@ -149,6 +168,9 @@ std::optional<Found> parseMlsd(QStringView line) {
             end = facts.size();
         const QStringView fact = facts.mid(start, end - start);
         start = end + 1;
+        if (fact.size() > 5 && fact[4] == QLatin1Char('=') &&
+            fact.left(4).compare(QLatin1String("size"), Qt::CaseInsensitive) == 0)
+            size = sizeField(fact.mid(5));
         if (fact.size() < 5 || fact[4] != QLatin1Char('=') ||
             fact.left(4).compare(QLatin1String("type"), Qt::CaseInsensitive) != 0)
             continue;
@@ -161,7 +183,10 @@ std::optional<Found> parseMlsd(QStringView line) {
         else if (value.contains(QLatin1String("link"), Qt::CaseInsensitive))
             type = Type::Link;
     }
-    return entry(name, type);
+    auto found = entry(name, type);
+    if (found && type == Type::File)
+        found->size = size;
+    return found;
 }
 
 std::optional<Found> find(QStringView line, ListingFormat format) {
@@ -314,6 +339,15 @@ QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format)
         }
     }
     return names;
+}
+
+QHash<QString, qint64> fileSizes(const QByteArray& raw, ListingFormat format) {
+    QHash<QString, qint64> sizes;
+    forEachEntry(raw, format, everyLine, [&](const Found& found, const QString&) {
+        if (found.type == Type::File && found.size >= 0)
+            sizes.insert(found.name.toString(), found.size);
+    });
+    return sizes;
 }
 
 QString uniqueFact(QStringView facts) {

@@ -6,6 +6,7 @@
 #include "platform/Pacing.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
@@ -44,6 +45,7 @@ QString speedText(qint64 done, qint64 total, double seconds) {
 constexpr double kPanelTop = 2985;
 constexpr double kPanelHeight = 2385;
 constexpr double kLineHeight = 255;
+constexpr int kQueueRows = 4;
 } // namespace
 
 ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
@@ -76,7 +78,17 @@ ProgressPanel::ProgressPanel(QWidget* parent) : QFrame(parent) {
     lblXferFiles = named(new QLabel(this), "lblXferFiles");
     lblXferFiles->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblXferFiles->hide();
+    lstXferQueue = named(new QListWidget(this), "lstXferQueue");
+    lstXferQueue->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstXferQueue->hide();
+    cmdXferQueueRemove = named(new QPushButton(QStringLiteral("Remove"), this), "cmdXferQueueRemove");
+    cmdXferQueueRemove->setToolTip(QStringLiteral("Take the selected transfer out of the queue"));
+    cmdXferQueueRemove->hide();
     connect(cmdXferCancel, &QPushButton::clicked, this, &ProgressPanel::cancelClicked);
+    connect(cmdXferQueueRemove, &QPushButton::clicked, this, [this] {
+        if (const int row = lstXferQueue->currentRow(); row >= 0)
+            Q_EMIT removeQueued(row);
+    });
     m_step = new PacedLabel(lblXfer);
     m_serverState = new PacedLabel(lblServStat);
     m_bytes = new PacedLabel(lblXferBytes);
@@ -169,13 +181,36 @@ void ProgressPanel::setTransferProgress(const TransferProgress& progress) {
             known ? int(qMin<qint64>(1000, progress.bytesDone * 1000 / progress.bytesTotal)) : 0);
 }
 
+void ProgressPanel::setQueue(const QStringList& entries) {
+    const int row = lstXferQueue->currentRow();
+    lstXferQueue->clear();
+    lstXferQueue->addItems(entries);
+    if (!entries.isEmpty())
+        lstXferQueue->setCurrentRow(qBound(0, row, int(entries.size()) - 1));
+    placeParts();
+}
+
 void ProgressPanel::makeRoom(int lines) {
+    m_fileLines = lines;
+    placeParts();
+}
+
+void ProgressPanel::placeParts() {
     const QPoint at = pos();
-    const double extra = lines > 0 ? lines * kLineHeight + 45 : 0;
-    lblXferFiles->setVisible(lines > 0);
-    if (lines > 0)
-        placeTwips(lblXferFiles, 45, kPanelHeight - 30, 5085, lines * kLineHeight);
-    const int height = Twips::toPixelsY(kPanelHeight + extra);
+    const double filesHeight = m_fileLines > 0 ? m_fileLines * kLineHeight + 45 : 0;
+    lblXferFiles->setVisible(m_fileLines > 0);
+    if (m_fileLines > 0)
+        placeTwips(lblXferFiles, 45, kPanelHeight - 30, 5085, m_fileLines * kLineHeight);
+    const bool queued = lstXferQueue->count() > 0;
+    const double queueHeight = queued ? kQueueRows * kLineHeight + 90 : 0;
+    lstXferQueue->setVisible(queued);
+    cmdXferQueueRemove->setVisible(queued);
+    if (queued) {
+        const double top = kPanelHeight - 30 + filesHeight;
+        placeTwips(lstXferQueue, 45, top, 3900, kQueueRows * kLineHeight + 45);
+        placeTwips(cmdXferQueueRemove, 4020, top, 1110, 285);
+    }
+    const int height = Twips::toPixelsY(kPanelHeight + filesHeight + queueHeight);
     if (height != this->height()) {
         resize(width(), height);
         move(at);

@@ -9,6 +9,7 @@ class AnimationPlayer;
 class Pacing;
 class PacedLabel;
 class QLabel;
+class QListWidget;
 class QProgressBar;
 class QPushButton;
 
@@ -30,7 +31,8 @@ struct TransferProgress {
 // The transfer window's progress panel `picXfer`: the clip of the kind of work (`ani`), the step
 // (`lblXfer`), the connection state (`lblServStat`), the file's progress and `cmdXferCancel`. A
 // transfer on several connections shows the whole transfer instead of one file, and below it a
-// line for each file moving (`lblXferFiles`), the panel growing to hold them.
+// line for each file moving (`lblXferFiles`), the panel growing to hold them. Transfers waiting
+// their turn are listed below (`lstXferQueue`); `cmdXferQueueRemove` takes the selected one out.
 class ProgressPanel : public QFrame {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
     // (the panel takes their room now). The speed counts from beginTransfer.
     void beginTransfer(int lines);
     void setTransferProgress(const TransferProgress& progress);
+    // The transfers waiting, one line each; none hides the list.
+    void setQueue(const QStringList& entries);
 
     // The clip file now loaded ("" when none).
     QString clipName() const { return m_clip; }
@@ -59,6 +63,8 @@ public:
 
 Q_SIGNALS:
     void cancelClicked();
+    // The user took this entry of the queue out.
+    void removeQueued(int index);
 
 private:
     AnimationPlayer* ani;
@@ -68,6 +74,8 @@ private:
     QLabel* lblXferBytes;
     QLabel* lblXferFiles;
     QPushButton* cmdXferCancel;
+    QListWidget* lstXferQueue;
+    QPushButton* cmdXferQueueRemove;
     // Every file of a transfer changes the texts and the bar: they show the latest at most ten
     // times a second.
     PacedLabel* m_step;
@@ -75,8 +83,10 @@ private:
     PacedLabel* m_bytes;
     PacedLabel* m_files;
     void showBar(int maximum, int value);
-    // Room for `lines` lines of running files (0: the panel as designed).
+    // Room for `lines` lines of running files (0: the panel as designed), and for the queue.
     void makeRoom(int lines);
+    void placeParts();
+    int m_fileLines = 0;
     Pacing* m_barPacing;
     int m_barMaximum = 1000;
     int m_barValue = 0;

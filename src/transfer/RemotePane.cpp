@@ -84,6 +84,8 @@ void RemotePane::DoLvRemHeaderGrab(QString& remHost, QString& logId, QString& pa
 }
 
 void RemotePane::DoLV(const QString& text) {
+    // Every listing reaches the list through here, just after the control fetched it.
+    m_sizes = m_inet.ListingSizes();
     try {
         m_list->clear();
         const ListingGroups groups = splitListing(text);

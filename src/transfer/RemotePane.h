@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -42,6 +43,8 @@ public:
     // Opens a directory entry of the list, and moves up (the main window's rule).
     void enterDirectory(const QString& entry);
     void goUp();
+    // A file's size as the listing showed it; -1 when it did not.
+    qint64 listedSize(const QString& name) const { return m_sizes.value(name, -1); }
     // The texts of the selected entries, in list order.
     QStringList selectedNames() const;
     void clearSelection();
@@ -53,4 +56,5 @@ private:
     Inet& m_inet;
     QWidget* m_window;
     QStringList m_changed;
+    QHash<QString, qint64> m_sizes;
 };

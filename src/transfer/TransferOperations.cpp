@@ -8,12 +8,14 @@
 #include "platform/OptionValues.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
+#include "remote/PartialDownload.h"
 #include "remote/RemotePath.h"
 #include "transfer/LocalPane.h"
 #include "transfer/ParallelTransfer.h"
 #include "transfer/ProgressPanel.h"
 #include "transfer/RemotePane.h"
 #include "transfer/TransferConnections.h"
+#include "transfer/TransferQueue.h"
 
 #include <QFileInfo>
 #include <QTreeWidget>
@@ -50,12 +52,22 @@ template <typename Body> bool runCancellable(const QString& procedure, Body&& bo
 TransferOperations::TransferOperations(QWidget* window, LocalPane& local, RemotePane& remote,
                                        ProgressPanel& panel, QTreeWidget* lvLoc, QObject* parent)
     : QObject(parent), m_window(window), m_local(local), m_remote(remote), m_panel(panel), m_lvLoc(lvLoc),
-      m_connections(new TransferConnections(remote.inet(), this)) {
+      m_connections(new TransferConnections(remote.inet(), this)), m_queue(new TransferQueue(this)) {
     connect(&m_remote.inet(), &Inet::Progress, this, &TransferOperations::showFileProgress);
+    connect(m_queue, &TransferQueue::changed, this, [this] { m_panel.setQueue(m_queue->labels()); });
+    connect(&m_panel, &ProgressPanel::removeQueued, m_queue, &TransferQueue::remove);
 }
 
 void TransferOperations::cancel() {
+    // Cancel stops everything the panel shows: the running transfer and those waiting.
+    m_queue->clear();
     m_remote.inet().operations().cancel();
+}
+
+void TransferOperations::setClosing(bool closing) {
+    m_closing = closing;
+    if (closing)
+        m_queue->clear();
 }
 
 int TransferOperations::connectionsFor(qsizetype files) {
@@ -99,9 +111,7 @@ void TransferOperations::uploadAsked() {
         if (msgBox(QStringLiteral("Do you want to upload selected files?"), MsgButtons::YesNo,
                    MsgIcon::Question, {}, m_window) != MsgAnswer::Yes)
             return;
-        m_panel.ShowStart(QStringLiteral("Sending"));
         DoMultiFileSend();
-        m_panel.ShowStop();
         m_lvLoc->clearSelection();
     });
 }
@@ -110,37 +120,7 @@ void TransferOperations::DoMultiFileSend() {
     if (!m_lvLoc->currentItem())
         return;
     // The original files under their own names; directories are not sent.
-    const QStringList names = selectedLocalNames(true);
-    const QString dir = m_local.directory();
-    const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
-        InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
-        m_remote.noteChange();
-        const QString remoteDir = m_remote.directory();
-        if (const int connections = connectionsFor(names.size()); connections > 1) {
-            QList<FileTransfer> files;
-            for (const QString& name : names) {
-                const QString source = LocalPath::join(dir, name);
-                files.append({FtpCommand::put(source, RemotePath::join(remoteDir, name)),
-                              QStringLiteral("Sending ") + source, name, QFileInfo(source).size()});
-            }
-            transferInParallel(operation, files, connections);
-            m_remote.refresh(operation);
-            return;
-        }
-        m_fileCount = int(names.size());
-        for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
-            const QString& name = names[m_fileIndex - 1];
-            const QString source = LocalPath::join(dir, name);
-            m_panel.setStep(QStringLiteral("Sending ") + source);
-            m_panel.clearFileProgress();
-            operation.run(FtpCommand::put(source, RemotePath::join(remoteDir, name)));
-        }
-        m_fileCount = 0;
-        m_remote.refresh(operation);
-    });
-    m_fileCount = 0;
-    if (cancelled)
-        refreshRemoteAfterCancel();
+    submit({true, selectedLocalNames(true), m_local.directory(), m_remote.directory()});
 }
 
 void TransferOperations::DoLvRemDownload() {
@@ -155,8 +135,8 @@ void TransferOperations::DoLvRemDownload() {
     }
     const QString dir = m_local.directory();
     const ApplyAllRun applyAllRun;
-    bool shown = false;
-    const bool cancelled = runCancellable(QStringLiteral("DoLvRemDownload"), [&] {
+    bool asked = false;
+    runCancellable(QStringLiteral("DoLvRemDownload"), [&] {
         for (const QString& name : names) {
             if (leavesDirectory(name)) {
                 msgBox(QStringLiteral("The remote name ") + name +
@@ -165,7 +145,7 @@ void TransferOperations::DoLvRemDownload() {
                 return;
             }
         }
-        // Every question before anything is fetched.
+        // Every question before anything is fetched (a queued download asks them now, too).
         for (const QString& name : names) {
             const QString target = LocalPath::join(dir, name);
             if (LocalFiles::fileExists(target) && !gMsgApplyAll) {
@@ -174,24 +154,97 @@ void TransferOperations::DoLvRemDownload() {
                     return;
             }
         }
+        asked = true;
+    });
+    if (asked)
+        submit({false, names, dir, m_remote.directory()});
+}
+
+void TransferOperations::submit(const TransferRequest& request) {
+    // Asked while another transfer runs: it waits its turn, and that transfer's frame runs it; this
+    // frame returns at once, so nothing waits inside another's wait.
+    if (m_transferring) {
+        m_queue->append(request);
+        return;
+    }
+    m_transferring = true;
+    TransferRequest next = request;
+    for (;;) {
+        if (next.upload)
+            sendFiles(next);
+        else
+            fetchFiles(next);
+        if (m_closing || m_queue->isEmpty())
+            break;
+        next = m_queue->takeFirst();
+    }
+    m_transferring = false;
+}
+
+void TransferOperations::sendFiles(const TransferRequest& request) {
+    m_panel.ShowStart(QStringLiteral("Sending"));
+    const QString& dir = request.localDir;
+    const QString& remoteDir = request.remoteDir;
+    const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
+        InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
+        m_remote.noteChange();
+        if (const int connections = connectionsFor(request.names.size()); connections > 1) {
+            QList<FileTransfer> files;
+            for (const QString& name : request.names) {
+                const QString source = LocalPath::join(dir, name);
+                files.append({FtpCommand::put(source, RemotePath::join(remoteDir, name)),
+                              QStringLiteral("Sending ") + source, name, QFileInfo(source).size()});
+            }
+            transferInParallel(operation, files, connections);
+            m_remote.refresh(operation);
+            return;
+        }
+        m_fileCount = int(request.names.size());
+        for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
+            const QString& name = request.names[m_fileIndex - 1];
+            const QString source = LocalPath::join(dir, name);
+            m_panel.setStep(QStringLiteral("Sending ") + source);
+            m_panel.clearFileProgress();
+            operation.run(FtpCommand::put(source, RemotePath::join(remoteDir, name)));
+        }
+        m_fileCount = 0;
+        m_remote.refresh(operation);
+    });
+    m_fileCount = 0;
+    if (!m_closing)
+        m_panel.ShowStop();
+    if (cancelled)
+        refreshRemoteAfterCancel();
+}
+
+void TransferOperations::fetchFiles(const TransferRequest& request) {
+    const QString& dir = request.localDir;
+    const QString& remoteDir = request.remoteDir;
+    bool shown = false;
+    const bool cancelled = runCancellable(QStringLiteral("DoLvRemDownload"), [&] {
         InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
         m_panel.ShowStart(QStringLiteral("Download"));
         shown = true;
-        const QString remoteDir = m_remote.directory();
+        // Parts of downloads that broke more than a week ago are of no use any more.
+        PartialDownload::removeStale(dir);
         // The control writes each target only when the whole file has arrived.
-        if (const int connections = connectionsFor(names.size()); connections > 1) {
+        const auto command = [&](const QString& name) {
+            return FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name),
+                                   m_remote.listedSize(name));
+        };
+        if (const int connections = connectionsFor(request.names.size()); connections > 1) {
             QList<FileTransfer> files;
-            for (const QString& name : names)
-                files.append({FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name)),
-                              QStringLiteral("Downloading remote file - ") + name, name, -1});
+            for (const QString& name : request.names)
+                files.append({command(name), QStringLiteral("Downloading remote file - ") + name, name,
+                              m_remote.listedSize(name)});
             transferInParallel(operation, files, connections);
         } else {
-            m_fileCount = int(names.size());
+            m_fileCount = int(request.names.size());
             for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
-                const QString& name = names[m_fileIndex - 1];
+                const QString& name = request.names[m_fileIndex - 1];
                 m_panel.setStep(QStringLiteral("Downloading remote file - ") + name);
                 m_panel.clearFileProgress();
-                operation.run(FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name)));
+                operation.run(command(name));
             }
             m_fileCount = 0;
         }
@@ -199,7 +252,7 @@ void TransferOperations::DoLvRemDownload() {
         shown = false;
         operation.pause(kRefillPause);
         m_local.DoFIllLV();
-        lvRem->clearSelection();
+        m_remote.clearSelection();
     });
     m_fileCount = 0;
     if (shown && !m_closing)

@@ -8,7 +8,9 @@ class InetOperation;
 class LocalPane;
 class ProgressPanel;
 class TransferConnections;
+class TransferQueue;
 struct FileTransfer;
+struct TransferRequest;
 class QTreeWidget;
 class QWidget;
 class RemotePane;
@@ -16,7 +18,9 @@ class RemotePane;
 // The file operations of the transfer window: upload, download, delete and rename on either side,
 // and a new remote directory. Each runs as one operation on the window's FTP control, so a second
 // one is refused while one runs; Cancel ends the whole operation, and the list it changed is then
-// listed again.
+// listed again. An upload or download asked for while another transfer runs joins the queue that
+// the progress panel shows (its questions asked at once) and runs when its turn comes; Cancel stops
+// the running transfer and empties the queue.
 class TransferOperations : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,7 @@ public:
     void uploadAsked();
     // Sends the selected local files (directories are skipped) into the shown remote directory.
     void DoMultiFileSend();
+    // Fetches the selected remote files into the shown local directory, after its questions.
     void DoLvRemDownload();
     void DoLvRemDelete();
     void DoLvLocDelete();
@@ -40,11 +45,16 @@ public:
     // The progress panel's Cancel.
     void cancel();
     // The window is closing: a cancelled operation lists nothing again.
-    void setClosing(bool closing) { m_closing = closing; }
+    void setClosing(bool closing);
     // The connections beside the window's own control that transfers of several files use.
     TransferConnections& connections() const { return *m_connections; }
 
 private:
+    // Runs the transfer, then those that joined the queue meanwhile; or queues it behind the one
+    // running.
+    void submit(const TransferRequest& request);
+    void sendFiles(const TransferRequest& request);
+    void fetchFiles(const TransferRequest& request);
     // Lists the shown remote directory again after a cancel, as an operation of its own.
     void refreshRemoteAfterCancel();
     void showFileProgress(qint64 done, qint64 total);
@@ -64,6 +74,8 @@ private:
     ProgressPanel& m_panel;
     QTreeWidget* m_lvLoc;
     TransferConnections* m_connections;
+    TransferQueue* m_queue;
+    bool m_transferring = false; // a transfer's frame is on the stack: a new one joins the queue
     bool m_closing = false;
     int m_fileIndex = 0;
     int m_fileCount = 0;

@@ -1,5 +1,6 @@
 #include "Sandbox.h"
 #include "remote/ListingParser.h"
+#include "remote/RemoteFacts.h"
 
 #include <QtTest>
 
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void wholeListingBecomesControlText();
     void oddLinesNeverSpoilTheRest();
     void identitiesOfDirectoriesAndLinks();
+    void sizesOfFiles();
+    void factsFromUntrustedReplies();
 };
 
 void ListingParserTest::parsesOneLine_data() {
@@ -175,6 +178,42 @@ void ListingParserTest::identitiesOfDirectoriesAndLinks() {
                             "lrwxrwxrwx 1 u g 2 Jan 01 12:00 bare\r\n";
     QCOMPARE(ListingParser::entryIdentities(list, ListingFormat::List),
              (QHash<QString, QString>{{"loop", "target:.."}, {"to photos", "target:../my photos"}}));
+}
+
+// Files only, and only sizes that are plain numbers: a server's text is untrusted.
+void ListingParserTest::sizesOfFiles() {
+    const QByteArray mlsd = "type=file;size=2097152;modify=20010101; big photo.jpg\r\n"
+                            "type=dir;size=4096; dir\r\n"
+                            "type=file;size=-5; negative\r\n"
+                            "type=file;size=99999999999999999999999; huge\r\n"
+                            "type=file; unknown\r\n";
+    QCOMPARE(ListingParser::fileSizes(mlsd, ListingFormat::Mlsd),
+             (QHash<QString, qint64>{{"big photo.jpg", 2097152}}));
+    const QByteArray list = "-rw-r--r-- 1 u g 1234 Jan 01 12:00 a b.jpg\r\n"
+                            "-rw-r--r-- 1 u g 55 2001-01-31 12:00 iso.jpg\n"
+                            "drwxr-xr-x 2 u g 4096 Jan 01 12:00 dir\r\n"
+                            "lrwxrwxrwx 1 u g 2 Jan 01 12:00 link -> x\r\n"
+                            "01-31-01  12:00PM              7,654 dos.jpg\r\n";
+    QCOMPARE(ListingParser::fileSizes(list, ListingFormat::List),
+             (QHash<QString, qint64>{{"a b.jpg", 1234}, {"iso.jpg", 55}, {"dos.jpg", 7654}}));
+}
+
+// The facts a kept part is checked against: a reply that is not a plain number or time tells nothing.
+void ListingParserTest::factsFromUntrustedReplies() {
+    QCOMPARE(RemoteFacts::sizeFromReply(" 2097152"), 2097152);
+    for (const char* bad : {"", "-1", "12 34", "0x10", "1234567890123456789012", "12a"})
+        QCOMPARE(RemoteFacts::sizeFromReply(bad), -1);
+    QCOMPARE(RemoteFacts::timeFromReply("20261217055300"), "20261217055300");
+    QCOMPARE(RemoteFacts::timeFromReply("20261217055300.250"), "20261217055300.250");
+    for (const char* bad :
+         {"2026121705530", "20261217055300.", "20261217055300.x", "2026-12-17 05:53", "Dec 17"})
+        QCOMPARE(RemoteFacts::timeFromReply(bad), QString());
+    const RemoteFacts facts = RemoteFacts::fromMlstReply(
+        "Listing /a b.jpg\n Type=file;Size=10;Modify=20261217055300; /a b.jpg\nEnd");
+    QCOMPARE(facts.size, 10);
+    QCOMPARE(facts.modified, "20261217055300");
+    QVERIFY(!RemoteFacts::fromMlstReply(" type=dir;size=10;modify=20261217055300; /d").known());
+    QVERIFY(!RemoteFacts::fromMlstReply(" type=file;size=10; /no-time").known());
 }
 
 CORVALA_TEST_MAIN(ListingParserTest)

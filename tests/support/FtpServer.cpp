@@ -248,7 +248,14 @@ bool FtpServer::startPyftpdlib(QString* error) {
                         QString::number(m_options.stallAfterBytes), QStringLiteral("--login-dir"),
                         QLatin1Char('/') + m_options.loginDirectory, QStringLiteral("--delay"),
                         QString::number(m_options.replyDelayMs)} +
-            (m_options.logLines ? QStringList{QStringLiteral("--log-lines")} : QStringList{}));
+            (m_options.logLines ? QStringList{QStringLiteral("--log-lines")} : QStringList{}) +
+            (m_options.cutAfterBytes > 0
+                 ? QStringList{QStringLiteral("--cut-after"), QString::number(m_options.cutAfterBytes)}
+                 : QStringList{}) +
+            (m_options.refuseRest ? QStringList{QStringLiteral("--refuse-rest")} : QStringList{}) +
+            (m_options.maxSessions > 0
+                 ? QStringList{QStringLiteral("--max-sessions"), QString::number(m_options.maxSessions)}
+                 : QStringList{}));
     // The script names its port once it listens.
     QDeadlineTimer deadline(kStartSeconds * 1000);
     while (!deadline.hasExpired()) {
@@ -300,10 +307,12 @@ bool FtpServer::startVsftpd(QString* error) {
                                     "isolate=NO\nisolate_network=NO\nsecure_chroot_dir=%3\n"
                                     "connect_from_port_20=NO\nxferlog_enable=YES\nlog_ftp_protocol=YES\n"
                                     "vsftpd_log_file=%4\nsyslog_enable=NO\nidle_session_timeout=%5\n"
-                                    "delay_failed_login=0\nutf8_filesystem=YES\ndirmessage_enable=NO\n")
+                                    "delay_failed_login=0\nutf8_filesystem=YES\ndirmessage_enable=NO\n"
+                                    "local_max_rate=%6\n")
                          .arg(m_port)
                          .arg(m_root, empty, m_base.filePath(QStringLiteral("vsftpd.log")))
                          .arg(idle)
+                         .arg(m_options.throttleBytesPerSecond)
                          .toUtf8());
         if (m_options.tls != Options::Tls::None) {
             // vsftpd's own cipher default is one OpenSSL 3 no longer offers; its default session
@@ -419,6 +428,12 @@ QList<QByteArray> FtpServer::receivedCommands() const {
 }
 
 QStringList FtpServer::receivedLines() const {
+    if (m_kind == Kind::Vsftpd) {
+        QStringList lines;
+        for (const QByteArray& command : receivedCommands())
+            lines.append(QString::fromUtf8(command));
+        return lines;
+    }
     m_output += m_process->readAllStandardOutput();
     QStringList lines;
     for (const QByteArray& line : m_output.split('\n')) {
@@ -426,6 +441,28 @@ QStringList FtpServer::receivedLines() const {
             lines.append(QString::fromUtf8(line.mid(5)).trimmed());
     }
     return lines;
+}
+
+QList<qint64> FtpServer::sentCounts() const {
+    m_output += m_process->readAllStandardOutput();
+    QList<qint64> counts;
+    for (const QByteArray& line : m_output.split('\n')) {
+        if (line.startsWith("SENT "))
+            counts.append(line.mid(5).trimmed().toLongLong());
+    }
+    return counts;
+}
+
+int FtpServer::uploadsEnded() const {
+    if (m_kind == Kind::Pyftpdlib) {
+        m_output += m_process->readAllStandardOutput();
+        return int(m_output.count("UPLOAD-ENDED"));
+    }
+    QFile log(m_base.filePath(QStringLiteral("vsftpd.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = log.readAll();
+    return int(text.count("] OK UPLOAD: ") + text.count("] FAIL UPLOAD: "));
 }
 
 int FtpServer::idleTimeouts() const {

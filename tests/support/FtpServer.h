@@ -29,7 +29,7 @@ public:
     enum class Kind { Pyftpdlib, Vsftpd };
 
     struct Options {
-        int throttleBytesPerSecond = 0; // pyftpdlib: data connections move at most this many bytes a second
+        int throttleBytesPerSecond = 0; // data connections move at most this many bytes a second
         int idleTimeoutSeconds = 0;     // the server drops a session idle this long; 0: its default (300)
         int stallAfterBytes =
             0; // pyftpdlib: a download stops moving (the connection stays open) after this many bytes
@@ -39,6 +39,11 @@ public:
         // for a line with this round-trip time.
         int replyDelayMs = 0;
         bool logLines = false; // pyftpdlib: receivedLines() holds every command line
+        // pyftpdlib: the first data transfer that has moved this many bytes is cut there (its data and
+        // control connections dropped, as a broken line drops them); later ones pass.
+        qint64 cutAfterBytes = 0;
+        bool refuseRest = false; // pyftpdlib: REST is refused ("502"), as by a server without restarts
+        int maxSessions = 0;     // pyftpdlib: sessions beyond this many at once are refused ("421")
         // TLS: offered on request (AUTH TLS), or from the first byte (vsftpd only).
         enum class Tls { None, Explicit, Implicit };
         Tls tls = Tls::None;
@@ -76,8 +81,14 @@ public:
     // words of a TLS server (pyftpdlib, vsftpd), so that a test can tell whether USER or PASS came.
     QList<QByteArray> receivedCommands() const;
     // Every command line pyftpdlib received so far with Options::logLines ("REST 1000"; a password
-    // shows as "PASS ****"), the sessions' lines interleaved as they arrived.
+    // shows as "PASS ****"), the sessions' lines interleaved as they arrived; vsftpd's command lines as
+    // its protocol log keeps them.
     QStringList receivedLines() const;
+    // How many uploads the server has finished writing, whole or cut (a client that went away may
+    // leave the server still reading what was on its way).
+    int uploadsEnded() const;
+    // pyftpdlib with Options::logLines: the bytes each finished download sent, in order.
+    QList<qint64> sentCounts() const;
     // How many sessions the server has dropped for being idle so far.
     int idleTimeouts() const;
     bool isRunning() const;

@@ -9,6 +9,12 @@ stands for a line with that round-trip time. The waits are timers of the server'
 side by side wait at the same time, as on a real line. With --log-lines it prints "LINE <line>" for
 every command line received ("LINE PASS ****": never a password). With --log-commands it prints
 "CMD <command>" for each command received (the command word only). With --certfile and --keyfile it offers TLS (AUTH TLS); --tls-required refuses a login without it.
+
+A broken line: with --cut-after the first data transfer (either way) that has moved that many bytes
+is cut there, its data and control connections dropped at once, and "CUT" printed; later transfers
+pass. "UPLOAD-ENDED" is printed when an upload's data connection has closed, whole or not.
+--refuse-rest answers REST as a server without restarts does; --max-sessions refuses sessions
+beyond that many at once ("421"). With --log-lines a download that ends prints "SENT <bytes>".
 """
 import argparse
 import asynchat
@@ -48,7 +54,11 @@ def main():
     parser.add_argument("--keyfile", default="")
     parser.add_argument("--tls-required", action="store_true")
     parser.add_argument("--log-commands", action="store_true")
+    parser.add_argument("--cut-after", type=int, default=0)
+    parser.add_argument("--refuse-rest", action="store_true")
+    parser.add_argument("--max-sessions", type=int, default=0)
     args = parser.parse_args()
+    cut = {"pending": args.cut_after > 0}
     delay = args.delay / 1000.0
 
     authorizer = DummyAuthorizer()
@@ -79,6 +89,18 @@ def main():
 
         def on_login(self, username):
             self.fs.cwd = args.login_dir
+
+        def on_file_received(self, file):
+            say("UPLOAD-ENDED")
+
+        def on_incomplete_file_received(self, file):
+            say("UPLOAD-ENDED")
+
+        def ftp_REST(self, line):
+            if args.refuse_rest:
+                self.respond("502 Command not implemented.")
+                return
+            super().ftp_REST(line)
 
         def found_terminator(self):
             if args.log_lines:
@@ -138,6 +160,39 @@ def main():
 
         Handler.dtp_handler = Stalling
 
+    if args.cut_after or args.log_lines:
+        class Cutting(Handler.dtp_handler):
+            def use_sendfile(self):
+                return False if cut["pending"] else super().use_sendfile()
+
+            def send(self, data):
+                left = args.cut_after - self.tot_bytes_sent
+                if not cut["pending"] or left > len(data):
+                    return super().send(data)
+                sent = super().send(data[:left]) if left > 0 else 0
+                if self.tot_bytes_sent >= args.cut_after:
+                    self._cut()
+                return sent
+
+            def handle_read(self):
+                super().handle_read()
+                if cut["pending"] and self.tot_bytes_received >= args.cut_after:
+                    self._cut()
+
+            handle_read_event = handle_read
+
+            def _cut(self):
+                cut["pending"] = False
+                say("CUT")
+                self.cmd_channel.close()  # the line drops: the data connection goes with it
+
+            def close(self):
+                if args.log_lines and not self._closed and not self.receive and self.tot_bytes_sent:
+                    say("SENT %d" % self.tot_bytes_sent)
+                super().close()
+
+        Handler.dtp_handler = Cutting
+
     if delay:
         class DelayedPassive(Handler.passive_dtp):
             def handle_accepted(self, sock, addr):
@@ -146,6 +201,8 @@ def main():
         Handler.passive_dtp = DelayedPassive
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
+    if args.max_sessions:
+        server.max_cons_per_ip = args.max_sessions
     say("PORT %d" % server.socket.getsockname()[1])
     server.serve_forever(handle_exit=True)
 

@@ -138,6 +138,31 @@ private Q_SLOTS:
         }
     }
 
+    // A server that takes fewer sessions refuses the copies' logins ("421"): they drop out and the
+    // others move their files, with no message.
+    void copiesTheServerRefusesDropOut() {
+        FtpServer::Options options;
+        options.maxSessions = 2;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        setConnections(4);
+        const QMap<QString, QByteArray> files = sampleFiles();
+        for (auto file = files.cbegin(); file != files.cend(); ++file)
+            server->writeFile(file.key(), file.value());
+        const QString local = freshDir();
+        MainStandIn main(*server);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        selectEntries(lvRem(w), files.keys());
+        trigger(w, "mnuLVRemDownload");
+        for (auto file = files.cbegin(); file != files.cend(); ++file)
+            QCOMPARE(readLocal(local + "/" + file.key()), file.value());
+        QCOMPARE(dialogs.prompts().size(), 0);
+        // The window's session and one copy logged in; the other two copies never got to.
+        QCOMPARE(server->receivedLines().count("USER " + server->user()), 2);
+        w->close();
+    }
+
     void cancelWithFourMoving() {
         FtpServer::Options options;
         options.throttleBytesPerSecond = 100'000;

@@ -191,7 +191,9 @@ private Q_SLOTS:
             [&] { w->findChild<QPushButton*>("cmdXferCancel")->click(); });
         trigger(w, "mnuLVRemDownload");
         QCOMPARE(readLocal(local + "/big.jpg"), "mine too");
-        QTRY_COMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // No staging file stays; what arrived may stay as a hidden part for the next download.
+        QTRY_COMPARE(QDir(local).entryList({"*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(local).entryList(QDir::Files), (QStringList{"big.jpg", "gone.jpg"}));
         QVERIFY(!w->findChild<QWidget*>("picXfer")->isVisible());
         w->close();
     }
