@@ -6,6 +6,7 @@
 #include "remote/PartialDownload.h"
 #include "remote/PartialUploads.h"
 #include "remote/RemotePath.h"
+#include "remote/SftpCommands.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +64,8 @@ qint64 announcedSize(const QByteArray& reply) {
 // 64 KB measured no faster.
 constexpr long kDownloadBuffer = 512 * 1024;
 constexpr long kUploadBuffer = 64 * 1024;
+// libssh2 keeps as many SFTP write requests in flight as one buffer holds.
+constexpr long kSftpUploadBuffer = 512 * 1024;
 // The longest sleep while libcurl names no timer of its own. Measured with libcurl 7.88: just after
 // the EPSV reply it sometimes watches no socket and sets no timer, and a longer sleep then delays a
 // loopback listing by the whole of it.
@@ -253,8 +256,9 @@ void FtpSession::configure(Request& request, const QByteArray& url) const {
     // Credentials go as options only: never into a URL, a message or a log.
     curl_easy_setopt(easy, CURLOPT_USERNAME, m_server.user.toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PASSWORD, m_server.password.toUtf8().constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
-    configureTls(easy);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, sftp() ? "sftp" : "ftp,ftps");
+    if (!sftp())
+        configureTls(easy);
     curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -271,6 +275,8 @@ void FtpSession::configure(Request& request, const QByteArray& url) const {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
+    if (sftp())
+        configureSsh(easy);
     if (m_server.timeoutSeconds > 0) {
         const long seconds = m_server.timeoutSeconds;
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, seconds);
@@ -358,6 +364,11 @@ FtpSession::Performed FtpSession::perform(Request& request) {
         result.aborted = true;
     // Removing an unfinished transfer closes its connection: that is how a cancel stops it.
     curl_multi_remove_handle(multi, easy);
+    // SFTP has no replies to read: its requests are answered when they end.
+    if (sftp() && !result.aborted && result.code == CURLE_OK && !m_receivingReported) {
+        m_receivingReported = true;
+        m_sink(request.loggingIn ? 4 : 7);
+    }
     return result;
 }
 
@@ -377,6 +388,14 @@ FtpSession::Outcome FtpSession::finish(const Request& request, Performed perform
             outcome.info = log.exchanges().back().text;
         }
         outcome.connectionLost = false;
+        return outcome;
+    }
+    // An SFTP server's refusal (no such file, permission denied, a failed quote command) keeps
+    // the connection; libcurl's text names the SFTP status.
+    if (sftp() && refusedByServer(performed.code)) {
+        outcome.code = int(performed.code);
+        outcome.info = request.error[0] ? QString::fromUtf8(request.error)
+                                        : QString::fromUtf8(curl_easy_strerror(performed.code));
         return outcome;
     }
     const FtpExchange* failure = log.lastFailure();
@@ -407,11 +426,29 @@ template <typename Attempt> FtpSession::Outcome FtpSession::withRetry(Attempt at
 }
 
 QByteArray FtpSession::rootUrl() const {
-    const QByteArray scheme = m_server.address.scheme == ServerScheme::Ftps ? "ftps://" : "ftp://";
+    const QByteArray scheme = sftp()                                          ? "sftp://"
+                              : m_server.address.scheme == ServerScheme::Ftps ? "ftps://"
+                                                                              : "ftp://";
     return scheme + m_server.address.urlAuthority() + '/';
 }
 
 QByteArray FtpSession::url(const QString& absolutePath, bool directory) const {
+    if (sftp()) {
+        // An SFTP URL's path is absolute as it stands; only a first "~" would mean the home
+        // directory, so a real directory of that name is reached through "//".
+        const QStringList segments = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QByteArray result = rootUrl();
+        if (!segments.isEmpty() && segments.first() == QLatin1String("~"))
+            result += '/';
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            if (i > 0)
+                result += '/';
+            result += Curl::escapeSegment(wireSegment(segments[i]));
+        }
+        if (directory && !segments.isEmpty())
+            result += '/';
+        return result;
+    }
     // "%2F" makes the path absolute; with the no-CWD method libcurl sends it whole in the command.
     QByteArray result = rootUrl() + "%2F";
     const QStringList segments = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -481,6 +518,8 @@ FtpSession::Login FtpSession::login(const Server& server) {
     close();
     m_server = server;
     m_rawNames.clear();
+    if (sftp())
+        return loginSftp();
     Request request(*this);
     request.loggingIn = true;
     configure(request, rootUrl());
@@ -585,7 +624,9 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     const ListingFormat format = mlsd ? ListingFormat::Mlsd : ListingFormat::List;
     m_rawNames.insert(ListingParser::rawNames(raw, format));
     QSet<QString> linkedDirs;
-    const Outcome links = directoryLinks(dir, ListingParser::linkNames(raw, format), &linkedDirs);
+    const QStringList linkNames = ListingParser::linkNames(raw, format);
+    const Outcome links = sftp() ? sftpDirectoryLinks(dir, linkNames, &linkedDirs)
+                                 : directoryLinks(dir, linkNames, &linkedDirs);
     if (!links.ok)
         return links;
     *listingText = ListingParser::listingText(raw, format,
@@ -923,21 +964,105 @@ FtpSession::Outcome FtpSession::quote(const QByteArray& command) {
 FtpSession::Outcome FtpSession::remove(const QString& remote) {
     if (auto refused = refusedPath({remote}))
         return *refused;
+    if (sftp())
+        return sftpQuote(SftpCommands::remove(wirePath(remote)));
     return quote("DELE " + wirePath(remote));
 }
 
 FtpSession::Outcome FtpSession::makeDirectory(const QString& remote) {
     if (auto refused = refusedPath({remote}))
         return *refused;
+    if (sftp())
+        return sftpQuote(SftpCommands::makeDirectory(wirePath(remote)));
     return quote("MKD " + wirePath(remote));
 }
 
 FtpSession::Outcome FtpSession::rename(const QString& from, const QString& to) {
     if (auto refused = refusedPath({from, to}))
         return *refused;
+    if (sftp())
+        return sftpQuote(SftpCommands::rename(wirePath(from), wirePath(to)));
     // RNTO only follows a 350 to RNFR; a dropped connection repeats the pair.
     return withRetry([&] {
         Outcome outcome = quoteOnce("RNFR " + wirePath(from), Expect::Continue);
         return outcome.ok ? quoteOnce("RNTO " + wirePath(to), Expect::Success) : outcome;
     });
+}
+
+// SFTP ----------------------------------------------------------------------------------------------
+
+void FtpSession::configureSsh(CURL* easy) const {
+    // A password logs in by password (or keyboard-interactive, as servers with PAM ask for it); an
+    // empty one tries the keys of the user's SSH agent (SSH_AUTH_SOCK), and nothing else.
+    const long methods =
+        m_server.password.isEmpty() ? CURLSSH_AUTH_AGENT : (CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD);
+    curl_easy_setopt(easy, CURLOPT_SSH_AUTH_TYPES, methods);
+    // Every new connection shows its host key to the check before any credential is sent; without
+    // the callback libcurl would accept any key.
+    curl_easy_setopt(easy, CURLOPT_SSH_HOSTKEYFUNCTION, &HostKeyCheck::onHostKey);
+    curl_easy_setopt(easy, CURLOPT_SSH_HOSTKEYDATA, &m_hostKey);
+    // Larger writes keep more SFTP requests in flight.
+    curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kSftpUploadBuffer);
+}
+
+FtpSession::Login FtpSession::loginSftp() {
+    m_hostKey.expect(m_server.address.host, m_server.address.port, m_server.pinned);
+    Request request(*this);
+    request.loggingIn = true;
+    configure(request, rootUrl());
+    curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+    Login login;
+    login.outcome = finish(request, perform(request));
+    if (const auto& unsettled = m_hostKey.unsettled(); unsettled && !login.outcome.ok) {
+        login.unsettled = unsettled;
+        login.outcome.sessionLost = true;
+        // libcurl's own words first, then which key was seen and which one is trusted.
+        login.outcome.info =
+            (unsettled->changed() ? QStringLiteral("Host key changed: %1 %2")
+                                  : QStringLiteral("The server's host key is not trusted: %1 %2"))
+                .arg(login.outcome.info, unsettled->presented.reason);
+        return login;
+    }
+    if (!login.outcome.ok)
+        return login;
+    const char* home = nullptr;
+    curl_easy_getinfo(request.easy.get(), CURLINFO_FTP_ENTRY_PATH, &home);
+    login.entryPath = RemotePath::resolve(QStringLiteral("/"), home ? QString::fromUtf8(home) : QString());
+    login.encryption = QStringLiteral("SFTP");
+    m_mlsd = false;
+    return login;
+}
+
+FtpSession::Outcome FtpSession::sftpQuote(const QByteArray& command) {
+    return withRetry([&] {
+        Request request(*this);
+        configure(request, rootUrl());
+        curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
+        request.quotes.append(command);
+        curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
+        return finish(request, perform(request));
+    });
+}
+
+FtpSession::Outcome FtpSession::sftpDirectoryLinks(const QString& dir, const QStringList& links,
+                                                   QSet<QString>* directories) {
+    // A link leads to a directory when it opens as one. SFTP has no cheaper question that libcurl
+    // asks, and links are few.
+    for (const QString& link : links) {
+        ListingBuffer ignored;
+        Request request(*this);
+        configure(request, url(RemotePath::join(dir, link), true));
+        curl_easy_setopt(request.easy.get(), CURLOPT_WRITEFUNCTION, &appendToBuffer);
+        curl_easy_setopt(request.easy.get(), CURLOPT_WRITEDATA, &ignored);
+        const Performed performed = perform(request);
+        if (performed.aborted)
+            return finish(request, performed);
+        if (performed.code == CURLE_OK)
+            directories->insert(link);
+        else if (!refusedByServer(performed.code))
+            return finish(request, performed); // the connection failed, not the probe
+    }
+    Outcome outcome;
+    outcome.ok = true;
+    return outcome;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remote/CurlHandles.h"
+#include "remote/HostKeyCheck.h"
 #include "remote/ListingParser.h"
 #include "remote/RemoteFacts.h"
 #include "remote/ServerAddress.h"
@@ -137,6 +138,13 @@ private:
 
     template <typename Attempt> Outcome withRetry(Attempt attempt);
 
+    // SFTP (sftp:// addresses): the same requests over libssh2, with libcurl's quote commands.
+    bool sftp() const { return m_server.address.isSftp(); }
+    void configureSsh(CURL* easy) const;
+    Login loginSftp();
+    Outcome sftpQuote(const QByteArray& command);
+    Outcome sftpDirectoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
+
     static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* request);
     static int onProgress(void* request, curl_off_t downloadTotal, curl_off_t downloaded,
                           curl_off_t uploadTotal, curl_off_t uploaded);
@@ -157,6 +165,8 @@ private:
     QHash<QString, QByteArray> m_rawNames;
     QHash<QString, QString> m_listingIdentities;
     QHash<QString, qint64> m_listingSizes;
+    // The SSH host key every new connection of the session must present; libcurl reports to it.
+    mutable HostKeyCheck m_hostKey;
     bool m_receivingReported = false;
     bool m_connectingReported = false;
 };

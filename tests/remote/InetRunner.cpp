@@ -1,6 +1,7 @@
 #include "InetRunner.h"
 
 #include "FtpServer.h"
+#include "SshServer.h"
 #include "platform/Wait.h"
 
 #include <QStringList>
@@ -14,6 +15,13 @@ void InetRunner::connectTo(const FtpServer& server) {
     m_inet.setRequestTimeout(30);
     m_inet.setRemotePort(21); // the address carries the real port
     m_inet.setProtocol(2);
+    m_inet.setRemoteHost(server.address());
+    m_inet.setUserName(server.user());
+    m_inet.setPassword(server.password());
+}
+
+void InetRunner::connectTo(const SshServer& server) {
+    m_inet.setRequestTimeout(30);
     m_inet.setRemoteHost(server.address());
     m_inet.setUserName(server.user());
     m_inet.setPassword(server.password());

@@ -6,6 +6,7 @@
 #include <QString>
 
 class FtpServer;
+class SshServer;
 
 // Drives an Inet the way the program's windows do: execute, wait while it is still executing, read
 // the listing in pieces. Records every state it reports.
@@ -15,6 +16,7 @@ public:
 
     // Points the control at the server, as a connect sets it up.
     void connectTo(const FtpServer& server);
+    void connectTo(const SshServer& server);
     // Runs one command to its end; returns the states it reported, in order.
     QList<int> run(const FtpCommand& command);
     // "dir" + path, then the whole listing through pieces of `piece` characters.

@@ -62,6 +62,22 @@ void ListingParserTest::parsesOneLine_data() {
     QTest::newRow("unix link") << list
                                << "lrwxrwxrwx   1 root     root            3 Dec 16 11:41 linkdir -> sub"
                                << "linkdir" << link;
+    // OpenSSH's SFTP server pads its long names; libcurl adds " -> target" to a link's line.
+    QTest::newRow("sftp dir with spaces (OpenSSH)")
+        << list << "drwxr-xr-x    2 corvalasftp nogroup      4096 Dec 17 02:55 my  photo dir"
+        << "my  photo dir" << dir;
+    QTest::newRow("sftp file with a numeric owner (OpenSSH)")
+        << list << "-rw-r--r--    1 47911    65534     1048576 Jan  5  2001 a b.jpg"
+        << "a b.jpg" << file;
+    QTest::newRow("sftp link to a directory (libcurl's arrow)")
+        << list << "lrwxrwxrwx    1 corvalasftp nogroup         6 Dec 17 02:55 to my dir -> my dir"
+        << "to my dir" << link;
+    QTest::newRow("sftp link to itself")
+        << list << "lrwxrwxrwx    1 u        g               1 Dec 17 02:55 self -> ."
+        << "self" << link;
+    QTest::newRow("sftp name starting with a blank")
+        << list << "-rw-r--r--    1 u        g               1 Dec 17 02:55  lead.txt"
+        << " lead.txt" << file;
     QTest::newRow("unix link with spaces") << list << "lrwxrwxrwx 1 u g 3 Dec 16 11:41 my link -> my target"
                                            << "my link" << link;
     QTest::newRow("unix file holding an arrow") << list << "-rw-r--r-- 1 u g 3 Dec 16 11:41 a -> b.txt"
