@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "SshServer.h"
 #include "WhenReady.h"
 #include "app/mainwindow/frmMain.h"
 #include "catalog/CatalogDatabase.h"
@@ -30,7 +31,7 @@ namespace {
 
 const QString CatalogFile = QStringLiteral("photocat.mdb");
 
-void connectTo(frmMain& w, const FtpServer& server) {
+template <typename Server> void connectTo(frmMain& w, const Server& server) {
     QString host = server.address(), login = server.user(), pass = server.password(), dir, no = "no";
     w.DoHeaderGrab(host, login, pass, dir, no);
     QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
@@ -38,7 +39,7 @@ void connectTo(frmMain& w, const FtpServer& server) {
 
 // Photos in the start directory and two levels down, names with an apostrophe and blanks, what is
 // no photo, a directory left out, and a link leading back to the start.
-void writeTree(const FtpServer& server) {
+template <typename Server> void writeTree(const Server& server) {
     for (const char* file : {"photo.JPG", "it's a pic.gif", "notes.txt", "photo.jpeg", "images/photo.JPG",
                              "images/old/b.gif", "images/old/with space.jpg", "_private/secret.jpg"})
         server.writeFile(QLatin1String(file), "x");
@@ -210,6 +211,29 @@ private Q_SLOTS:
                  qPrintable(reportText()));
         QCOMPARE(catalogRows().size(), TreePhotos.size());
         QTRY_VERIFY(!busyWindow(w));
+    }
+
+    // Over SFTP, after the host key was trusted: the same rows, the link cycle walked once.
+    void catalogsOverSftp() {
+        ScriptedDialogs dialogs;
+        SSH_SERVER_START(server);
+        writeTree(*server);
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        connectTo(w, *server);
+        w.mnuCatalogPhotos->trigger();
+        QCOMPARE(reportSections(server->address()),
+                 (QStringList{TreePhotos.join(','), TreePhotos.join(',')}));
+        QStringList rows;
+        for (const QString& photo : TreePhotos) {
+            const qsizetype slash = photo.lastIndexOf('/');
+            rows << server->address() + '|' + photo.left(slash + 1) + '|' + photo.mid(slash + 1);
+        }
+        rows.sort();
+        QCOMPARE(catalogRows(), rows);
+        QTRY_VERIFY(!busyWindow(w));
+        QCOMPARE(dialogs.prompts().size(), 1); // the host key question only
     }
 
     // The toolbar asks first; the report question's Cancel runs, shows the report and stops asking.

@@ -2,7 +2,9 @@
 #include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "SshServer.h"
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/SecurityIndicator.h"
 #include "app/mainwindow/frmMain.h"
 #include "platform/ScreenSize.h"
 #include "platform/SecretProtection.h"
@@ -216,6 +218,34 @@ private Q_SLOTS:
         QCOMPARE(listed(w), QStringList{"u/"});
         doubleClick(w, QStringLiteral("u/"));
         QCOMPARE(listed(w), (QStringList{"photos/", "own.txt"}));
+    }
+
+    // Over SFTP: the host key question once, then the list, a directory, a photo and the padlock.
+    void browsesOverSftp() {
+        SSH_SERVER_START(ssh);
+        ssh->writeFile(QStringLiteral("My Photos/My Photo 1.jpg"), jpeg(12, 9));
+        ssh->writeFile(QStringLiteral("notes.txt"), "text\n");
+        ScriptedDialogs dialogs;
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        frmMain w;
+        w.show();
+        QString host = ssh->address(), login = ssh->user(), pass = ssh->password(), initDir, no = "no";
+        w.DoHeaderGrab(host, login, pass, initDir, no);
+        QCOMPARE(dialogs.prompts().size(), 1);
+        QCOMPARE(dialogs.last().kind, Prompt::Kind::Identity);
+        QVERIFY(dialogs.last().text.contains(ssh->hostKeyFingerprint()));
+        QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
+        QVERIFY(w.imgLock->encrypted());
+        QCOMPARE(w.imgLock->toolTip(), QStringLiteral("SFTP"));
+        QCOMPARE(listed(w), (QStringList{"My Photos/", "notes.txt"}));
+        doubleClick(w, QStringLiteral("My Photos/"));
+        QCOMPARE(w.txtDir->text(), QStringLiteral("My Photos/"));
+        QCOMPARE(listed(w), QStringList{"My Photo 1.jpg"});
+        doubleClick(w, QStringLiteral("My Photo 1.jpg"));
+        QCOMPARE(w.nfo.Width(), 12);
+        w.toolbarButton(QStringLiteral("Up"))->trigger();
+        QCOMPARE(listed(w), (QStringList{"My Photos/", "notes.txt"}));
+        QCOMPARE(dialogs.prompts().size(), 1);
     }
 
     void longListingIsShownWholeAfterUp() {
