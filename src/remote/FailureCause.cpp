@@ -49,6 +49,10 @@ bool secureTransport(CURLcode code) {
 
 } // namespace
 
+QString line(const QString& text) {
+    return oneLine(text);
+}
+
 QString replyLine(int code, const QString& text) {
     return oneLine(QString::number(code) + QLatin1Char(' ') + text);
 }
@@ -75,6 +79,9 @@ QString describe(CURLcode code, const FtpExchange* failedReply, const QString& d
         return QStringLiteral("The server refused the login.");
     case CURLE_SSH:
         return QStringLiteral("The secure shell connection failed: ") + said;
+    case CURLE_SSL_CONNECT_ERROR:
+        // No TLS session came about: no common version or cipher, or no TLS at the other end.
+        return QStringLiteral("The TLS handshake failed: ") + said;
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:

@@ -15,6 +15,10 @@ namespace FailureCause {
 // `detail` libcurl's own description of the failure.
 QString describe(CURLcode code, const FtpExchange* failedReply, const QString& detail);
 
+// Any text as such a line: control characters made spaces, cut to a readable length. For causes
+// decided elsewhere (an identity refused, TLS refused) that are already worded for the user.
+QString line(const QString& text);
+
 // A server's reply as one line for a message: code and text, control characters made spaces, cut
 // to a readable length.
 QString replyLine(int code, const QString& text);

@@ -576,8 +576,10 @@ void FtpSession::settleFailure(CURLcode code, Login* login) const {
         outcome.info = QStringLiteral("The server refused TLS: ") + reason;
         break;
     default:
-        break;
+        return;
     }
+    // The connect-failure line says the same as the error text, not a generic TLS failure.
+    outcome.cause = FailureCause::line(outcome.info);
 }
 
 FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* listingText) {
@@ -1021,6 +1023,7 @@ FtpSession::Login FtpSession::loginSftp() {
             (unsettled->changed() ? QStringLiteral("Host key changed: %1 %2")
                                   : QStringLiteral("The server's host key is not trusted: %1 %2"))
                 .arg(login.outcome.info, unsettled->presented.reason);
+        login.outcome.cause = FailureCause::line(login.outcome.info);
         return login;
     }
     if (!login.outcome.ok)

@@ -285,9 +285,12 @@ void InetSftpTest::hostKeyIsSettledBeforeThePassword() {
         QCOMPARE(listing, QStringLiteral("a.txt\r\n"));
         QCOMPARE(inet.Encryption(), QStringLiteral("SFTP"));
     } else {
-        QVERIFY(inet.ResponseInfo().startsWith(keyReplaced
-                                                   ? QStringLiteral("Host key changed")
-                                                   : QStringLiteral("The server's host key is not trusted")));
+        // The error text and the connect-failure line both say why.
+        const QString cause = keyReplaced ? QStringLiteral("Host key changed: ")
+                                          : QStringLiteral("The server's host key is not trusted: ");
+        QVERIFY2(inet.ResponseInfo().startsWith(cause), qPrintable(inet.ResponseInfo()));
+        QVERIFY2(inet.ConnectCause().startsWith(cause), qPrintable(inet.ConnectCause()));
+        QVERIFY(!inet.ConnectCause().contains(QLatin1Char('\n')));
     }
     // What the store holds for the server afterwards.
     const auto stored = store.find(server->host(), server->port());

@@ -83,7 +83,8 @@ private Q_SLOTS:
     void vouchedCertificates_data();
     void vouchedCertificates();
     void encryptionOfPlainAddresses();
-    void ftpesNeedsTls();
+    void tlsAddressOfAPlainServer_data();
+    void tlsAddressOfAPlainServer();
     void cancelWhileTheQuestionIsOpen();
 
 private:
@@ -191,6 +192,8 @@ void InetTlsTest::cancelAtTheQuestionSendsNoPassword() {
     QVERIFY(inet.ConnectFailed());
     QVERIFY2(inet.ResponseInfo().startsWith(QLatin1String("The server's certificate is not trusted: ")),
              qPrintable(inet.ResponseInfo()));
+    QVERIFY2(inet.ConnectCause().startsWith(QLatin1String("The server's certificate is not trusted: ")),
+             qPrintable(inet.ConnectCause()));
     QVERIFY(!QDir(server->path(QStringLiteral("never"))).exists());
     QVERIFY(!sentCredentials(*server));
     QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
@@ -221,6 +224,8 @@ void InetTlsTest::changedCertificateIsRefused() {
     QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("b"))), int(ErrorNumber::CannotConnect));
     QVERIFY2(inet.ResponseInfo().startsWith(QLatin1String("The server's identity changed: ")),
              qPrintable(inet.ResponseInfo()));
+    QVERIFY2(inet.ConnectCause().startsWith(QLatin1String("The server's identity changed: ")),
+             qPrintable(inet.ConnectCause()));
     const Prompt* warning = lastIdentityPrompt();
     QVERIFY(warning && warning->identityChanged);
     QVERIFY2(warning->text.contains(QStringLiteral("Trusted SHA-256 fingerprint: ") + trusted),
@@ -304,14 +309,28 @@ void InetTlsTest::encryptionOfPlainAddresses() {
     }
 }
 
-void InetTlsTest::ftpesNeedsTls() {
+void InetTlsTest::tlsAddressOfAPlainServer_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("cause"); // how the error text and the connect-failure line begin
+    QTest::newRow("ftpes: AUTH refused")
+        << QStringLiteral("ftpes://") << QStringLiteral("The server refused TLS: ");
+    // The plain greeting arrives where the server's TLS hello should.
+    QTest::newRow("ftps: no TLS at the port")
+        << QStringLiteral("ftps://") << QStringLiteral("The TLS handshake failed: ");
+}
+
+void InetTlsTest::tlsAddressOfAPlainServer() {
+    QFETCH(QString, scheme);
+    QFETCH(QString, cause);
     FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
     Inet inet;
-    pointAt(inet, *server, QStringLiteral("ftpes://"));
+    pointAt(inet, *server, scheme);
     QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("never"))), int(ErrorNumber::CannotConnect));
-    QVERIFY2(inet.ResponseInfo().startsWith(QLatin1String("The server refused TLS: ")),
-             qPrintable(inet.ResponseInfo()));
+    QVERIFY2(inet.ConnectCause().startsWith(cause), qPrintable(inet.ConnectCause()));
+    if (scheme == QLatin1String("ftpes://"))
+        QVERIFY2(inet.ResponseInfo().startsWith(cause), qPrintable(inet.ResponseInfo()));
     QVERIFY(!QDir(server->path(QStringLiteral("never"))).exists());
+    QVERIFY(!sentCredentials(*server));
     QCOMPARE(inet.Encryption(), QString());
 }
 
