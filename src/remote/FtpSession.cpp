@@ -745,6 +745,10 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
     if (auto refused = refusedPath({remote}))
         return *refused;
     const PartialDownload partial(localFile, sourceKey(remote));
+    // Over SFTP no part is kept: what tells that a part still belongs to the server's file is asked
+    // with FTP commands (SIZE, MDTM, MLST), which SFTP lacks. A broken download starts afresh.
+    if (sftp())
+        listedSize = -1;
     return withRetry([&] { return getOnce(remote, localFile, askSize, listedSize, partial); });
 }
 
@@ -897,7 +901,9 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         qint64 from = 0;
         // An upload of ours that broke: the server's partial file is continued when its size is
         // no more than what was sent (anything else there is not ours, or not whole: start over).
-        if (const std::optional<qint64> sent = PartialUploads::sentBefore(target, localFile)) {
+        // Not over SFTP, where the server's size is not asked with SIZE: a broken upload starts afresh.
+        if (const std::optional<qint64> sent =
+                sftp() ? std::nullopt : PartialUploads::sentBefore(target, localFile)) {
             RemoteFacts there;
             const Outcome asked = ask({"TYPE I", "SIZE " + wirePath(remote)}, &there);
             if (!asked.ok)
@@ -926,7 +932,7 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
         if (outcome.ok) {
             PartialUploads::forget(target);
-        } else if (from + qint64(uploaded) > 0) {
+        } else if (!sftp() && from + qint64(uploaded) > 0) {
             PartialUploads::remember(target, localFile, from + qint64(uploaded));
             // A break is worth one more attempt at once, which continues the server's part.
             if (!outcome.cancelled)

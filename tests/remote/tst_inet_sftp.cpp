@@ -111,7 +111,10 @@ void InetSftpTest::getAndPutLargeFiles() {
     connectTrusted(runner, inet, *server);
     QList<qint64> progress;
     QObject::connect(&inet, &Inet::Progress, &inet, [&](qint64 done, qint64) { progress.append(done); });
-    QCOMPARE(runner.run(FtpCommand::get("big dir/big file.bin", target)), kLogin + kCommand);
+    // With the listed size, as the transfer window asks: a file this large would keep a part over FTP.
+    QCOMPARE(runner.list("big dir/"), QStringLiteral("big file.bin\r\n"));
+    runner.clearStates();
+    QCOMPARE(runner.run(FtpCommand::get("big dir/big file.bin", target, content.size())), kCommand);
     QVERIFY(readLocal(target) == content);
     QCOMPARE(progress.last(), content.size());
 
