@@ -22,7 +22,8 @@
 #include <vector>
 
 namespace {
-constexpr int kRounds = 7;
+// Rounds of each side, taken by turns, so that a burst of load elsewhere falls on both.
+constexpr int kRounds = 15;
 constexpr int kResizes = 40;
 
 // Counts the paint events of the widget it watches.
@@ -67,12 +68,23 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents();
     const QSize fitted = PhotoReader::within(QSize(6000, 4000), w.pic1->size());
 
+    // Both measures end when the event loop's pass has painted the photo view, as the window paints
+    // after a fetch or a resize; the paint is checked, so a frame never painted cannot look fast.
+    PaintCounter painted;
+    w.pic->installEventFilter(&painted);
+    const auto paintNow = [&] {
+        QCoreApplication::processEvents();
+        if (painted.count == 0)
+            w.pic->repaint();
+    };
+
     std::vector<double> ours, reference;
     for (int round = 0; round < kRounds; ++round) {
+        painted.count = 0;
         QElapsedTimer clock;
         clock.start();
         w.showLocalPhoto(path);
-        w.repaint(); // the first frame, painted now
+        paintNow(); // the first frame
         ours.push_back(elapsedMs(clock));
         if (w.pic->size() != fitted) {
             std::fprintf(stderr, "shown at %dx%d, expected %dx%d\n", w.pic->width(), w.pic->height(),
@@ -89,13 +101,9 @@ int main(int argc, char** argv) {
             return 1;
     }
 
-    // Resizes of the fitted photo, growing and shrinking by turns. Each is timed from the resize to
-    // the return of the event loop's pass that delivered it and painted the new frame (the photo
-    // view's paint is checked, so a frame that was never painted cannot look fast). The window
-    // thread's CPU time is shown beside the wall time: on a shared machine it is the part that
-    // does not depend on what else runs.
-    PaintCounter painted;
-    w.pic->installEventFilter(&painted);
+    // Resizes of the fitted photo, growing and shrinking by turns, each to its painted frame. The
+    // window thread's CPU time is shown beside the wall time: on a shared machine it is the part
+    // that does not depend on what else runs.
     std::vector<double> resizes, resizeCpu;
     QSize size = w.size();
     for (int step = 0; step < kResizes; ++step) {
@@ -105,9 +113,7 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         w.resize(size);
-        QCoreApplication::processEvents();
-        if (painted.count == 0)
-            w.pic->repaint();
+        paintNow();
         resizes.push_back(elapsedMs(clock));
         resizeCpu.push_back(threadCpuMs() - cpuBefore);
         if (w.pic->size() != PhotoReader::within(QSize(6000, 4000), w.pic1->size())) {
@@ -118,10 +124,15 @@ int main(int argc, char** argv) {
     const double worstResize = *std::max_element(resizes.begin(), resizes.end());
 
     const double shown = median(ours), decoded = median(reference);
+    const double shownBest = *std::min_element(ours.begin(), ours.end());
+    const double decodedBest = *std::min_element(reference.begin(), reference.end());
     std::printf("photo 6000x4000 JPEG fitted to           %dx%d\n", fitted.width(), fitted.height());
-    std::printf("end of fetch to first painted frame:     %.1f ms (median of %d)\n", shown, kRounds);
-    std::printf("QImageReader at the fitted size:         %.1f ms\n", decoded);
-    std::printf("ratio (goal at most 1.2):                %.2f\n", shown / decoded);
+    std::printf("end of fetch to first painted frame:     median %.1f ms, best %.1f ms (%d rounds)\n", shown,
+                shownBest, kRounds);
+    std::printf("QImageReader at the fitted size:         median %.1f ms, best %.1f ms\n", decoded,
+                decodedBest);
+    std::printf("ratio (goal at most 1.2):                %.2f of the medians, %.2f of the best\n",
+                shown / decoded, shownBest / decodedBest);
     std::printf("window resize to repainted frame:        median %.2f ms, worst %.2f ms (goal 16 ms)\n",
                 median(resizes), worstResize);
     std::printf("  window thread's CPU time of a resize:  median %.2f ms\n", median(resizeCpu));

@@ -392,6 +392,14 @@ private Q_SLOTS:
             QCOMPARE(ImageFiles::markedCorners(w->pic->pixmap().toImage()),
                      (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::blue}));
         }
+        // Grown beyond the picture decoded so far: rescaled at once, then decoded afresh at its size
+        // once the resizing rests.
+        w->resize(1400, 1100);
+        const QImage fresh = PhotoReader::readWithin(gTempDir + QStringLiteral("temp.jpg"), w->pic1->size());
+        QCOMPARE(w->pic->size(), fresh.size());
+        const auto shown = [&] { return w->pic->pixmap().toImage().convertToFormat(fresh.format()); };
+        QVERIFY(shown() != fresh);
+        QTRY_VERIFY(shown() == fresh);
         QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("Yes"));
         w.reset();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -9,7 +10,8 @@
 // The photo of the main window's photo view fitted to its viewport, proportions kept and never
 // larger than its own size. It is decoded at the fitted size (not whole and then scaled). When the
 // viewport changes size the picture at hand is rescaled at once, so that a resize repaints within a
-// frame; once the resizing rests, a picture that had to grow is decoded afresh at its new size.
+// frame; once the resizing rests, a picture that had to grow is decoded afresh at its new size, on a
+// worker thread, so that the window never waits for a decode after a resize.
 class FittedPhoto : public QObject {
     Q_OBJECT
 public:
@@ -33,10 +35,14 @@ Q_SIGNALS:
 
 private:
     void decodeAgain();
+    void takeDecoded();
 
     QString m_path;
     QSize m_full;     // the photo's own upright size
     QSize m_area;     // the viewport's latest size
     QImage m_decoded; // the sharpest picture decoded so far, rescaled for smaller areas
     QTimer m_rest;
+    QFutureWatcher<QImage> m_decoding;
+    quint64 m_photo = 0;         // counts the photos loaded or cleared: a late decode of another is dropped
+    quint64 m_decodingPhoto = 0; // the photo the decode under way is for
 };
