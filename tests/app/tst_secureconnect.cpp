@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "SshServer.h"
 #include "app/mainwindow/SecurityIndicator.h"
 #include "app/mainwindow/frmMain.h"
 #include "catalog/CatalogDatabase.h"
@@ -125,6 +126,26 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
         for (const QByteArray& command : server->receivedCommands())
             QVERIFY2(!command.startsWith("PASS") && !command.startsWith("USER"), command.constData());
+        QCOMPARE(dialogs.messageTexts(), QStringList());
+    }
+
+    // The same over SFTP: Disconnect at the host key question; no password reaches sshd.
+    void disconnectWhileTheHostKeyQuestionIsOpen() {
+        ScriptedDialogs dialogs;
+        SSH_SERVER_START(server);
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity([&] {
+            w.toolbarButton(QStringLiteral("disc"))->trigger();
+            return IdentityAnswer::Trust;
+        });
+        QString host = server->address(), login = server->user(), pass = server->password(), dir,
+                no = QStringLiteral("no");
+        w.DoHeaderGrab(host, login, pass, dir, no);
+        QCOMPARE(w.lblStat->text(), QStringLiteral("Not Connected"));
+        QVERIFY(!w.Inet1().operations().busy());
+        QVERIFY(!TrustStore::hostKeys().find(server->host(), server->port()));
+        QVERIFY(!server->sawPasswordAttempt());
         QCOMPARE(dialogs.messageTexts(), QStringList());
     }
 
