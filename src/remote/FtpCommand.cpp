@@ -40,6 +40,13 @@ FtpCommand FtpCommand::quit() {
     return {Kind::Quit, {}, {}};
 }
 
+FtpCommand FtpCommand::readRange(const QString& remote, qint64 offset, qint64 length) {
+    FtpCommand command{Kind::ReadRange, remote, {}};
+    command.offset = offset;
+    command.length = length;
+    return command;
+}
+
 namespace {
 
 [[noreturn]] void refuse(const QString& text, const QString& why) {

@@ -5,7 +5,7 @@
 // One command of the FTP control, its arguments kept as separate values so that names holding
 // spaces pass through unchanged.
 struct FtpCommand {
-    enum class Kind { List, Cdup, Get, Put, Delete, Rename, Mkdir, Quit };
+    enum class Kind { List, Cdup, Get, Put, Delete, Rename, Mkdir, Quit, ReadRange };
 
     Kind kind = Kind::List;
     QString first;
@@ -16,6 +16,9 @@ struct FtpCommand {
     // A GET's remote file size as the listing showed it (-1: not known). A file this large is worth
     // continuing after a break (see PartialDownload).
     qint64 size = -1;
+    // A ranged read: where it starts and how many bytes at most.
+    qint64 offset = 0;
+    qint64 length = 0;
 
     static FtpCommand list(const QString& path = {});
     static FtpCommand cdup();
@@ -26,6 +29,9 @@ struct FtpCommand {
     static FtpCommand rename(const QString& from, const QString& to);
     static FtpCommand mkdir(const QString& name);
     static FtpCommand quit();
+    // At most `length` bytes of `remote` from `offset` on, kept in memory (Inet::ReceivedData); the
+    // server stops sending after them. It has no text form.
+    static FtpCommand readRange(const QString& remote, qint64 offset, qint64 length);
 
     // The text form "GET a b": the command word in any letter case, arguments separated by single
     // spaces. A command of one argument takes the rest of the text ("dir my photos/"); those of two

@@ -118,6 +118,19 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
     return sink.file.write(data, qint64(size * count)) ? size * count : 0;
 }
 
+// The bytes of a ranged read, never more than asked for whatever the server sends.
+struct RangeBuffer {
+    QByteArray data;
+    qint64 wanted = 0;
+};
+
+size_t appendToRange(char* data, size_t size, size_t count, void* userData) {
+    auto& buffer = *static_cast<RangeBuffer*>(userData);
+    const qint64 room = buffer.wanted - buffer.data.size();
+    buffer.data.append(data, qsizetype(qMin<qint64>(room, qint64(size * count))));
+    return size * count;
+}
+
 size_t readFromFile(char* data, size_t size, size_t count, void* file) {
     const qint64 got = static_cast<QFile*>(file)->read(data, qint64(size * count));
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
@@ -637,6 +650,7 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     // way instead (its own facts), and so counts only where the listing tells nothing.
     m_listingIdentities = ListingParser::entryIdentities(raw, format);
     m_listingSizes = ListingParser::fileSizes(raw, format);
+    m_listingFacts = ListingParser::fileFacts(raw, format);
     if (!ownIdentity.isEmpty() && !m_listingIdentities.contains(QStringLiteral(".")))
         m_listingIdentities.insert(QStringLiteral("."), ownIdentity);
     return outcome;
@@ -870,6 +884,35 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
         return cannotWrite(staging);
     if (keepsPart)
         partial.forget();
+    return outcome;
+}
+
+FtpSession::Outcome FtpSession::readRange(const QString& remote, qint64 offset, qint64 length,
+                                          QByteArray* data) {
+    if (auto refused = refusedPath({remote}))
+        return *refused;
+    if (offset < 0 || length <= 0)
+        return localFailure(CURLE_BAD_FUNCTION_ARGUMENT, QStringLiteral("No bytes were asked for."));
+    RangeBuffer buffer;
+    buffer.wanted = length;
+    Outcome outcome = withRetry([&] {
+        buffer.data.clear();
+        Request request(*this);
+        configure(request, url(remote, false));
+        CURL* easy = request.easy.get();
+        // libcurl sends REST for the offset, stops after the range's last byte and sends ABOR. The
+        // replies that follow an ABOR differ between servers, so it then closes the connection.
+        const QByteArray range = QByteArray::number(offset) + '-' + QByteArray::number(offset + length - 1);
+        curl_easy_setopt(easy, CURLOPT_RANGE, range.constData());
+        // From the start no SIZE is needed (one round trip less); REST needs it.
+        if (offset == 0)
+            curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendToRange);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &buffer);
+        return finish(request, perform(request));
+    });
+    if (outcome.ok)
+        *data = std::move(buffer.data);
     return outcome;
 }
 

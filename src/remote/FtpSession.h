@@ -82,6 +82,10 @@ public:
     // the same. An upload that broke continues the server's partial file (APPE; see PartialUploads).
     Outcome get(const QString& remote, const QString& localFile, bool askSize = false,
                 qint64 listedSize = -1);
+    // At most `length` bytes of the file from `offset` on, into `data`: fewer when the file ends
+    // first. The server stops sending once they arrived (REST, RETR, then ABOR), so the start of a
+    // large file costs little more than its bytes; the connection is opened anew for the next one.
+    Outcome readRange(const QString& remote, qint64 offset, qint64 length, QByteArray* data);
     Outcome put(const QString& localFile, const QString& remote);
     Outcome remove(const QString& remote);
     Outcome makeDirectory(const QString& remote);
@@ -94,6 +98,8 @@ public:
     QHash<QString, QString> takeListingIdentities() { return std::exchange(m_listingIdentities, {}); }
     // The sizes of the file entries of the last listing (see ListingParser::fileSizes).
     QHash<QString, qint64> takeListingSizes() { return std::exchange(m_listingSizes, {}); }
+    // The facts of the files of the last listing (see ListingParser::fileFacts).
+    QHash<QString, RemoteFacts> takeListingFacts() { return std::exchange(m_listingFacts, {}); }
 
     // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
     // never carries over to a later command.
@@ -167,6 +173,7 @@ private:
     QHash<QString, qint64> m_listingSizes;
     // The SSH host key every new connection of the session must present; libcurl reports to it.
     mutable HostKeyCheck m_hostKey;
+    QHash<QString, RemoteFacts> m_listingFacts;
     bool m_receivingReported = false;
     bool m_connectingReported = false;
 };

@@ -20,6 +20,8 @@ struct Inet::Result {
     QString listing;
     QHash<QString, QString> identities;
     QHash<QString, qint64> sizes;
+    QHash<QString, RemoteFacts> facts;
+    QByteArray received;
     int finalState = 12;
     bool loggedIn = false; // a login ran in this job and succeeded
     bool loginFailed = false;
@@ -50,6 +52,8 @@ void checkArguments(const FtpCommand& command) {
             ErrorNumber::InvalidCall,
             QStringLiteral("An argument of the FTP command holds a control character; nothing was sent."));
     using Kind = FtpCommand::Kind;
+    if (command.kind == Kind::ReadRange && (command.offset < 0 || command.length <= 0))
+        throw AppError(ErrorNumber::InvalidCall, QStringLiteral("A ranged read needs a length."));
     const bool needsFirst =
         command.kind != Kind::List && command.kind != Kind::Cdup && command.kind != Kind::Quit;
     const bool needsSecond =
@@ -139,6 +143,8 @@ void Inet::Execute(const FtpCommand& command) {
     m_listing.clear();
     m_listingIdentities.clear();
     m_listingSizes.clear();
+    m_listingFacts.clear();
+    m_received.clear();
     m_listingRead = 0;
     m_connectFailed = false;
     m_connectCause.clear();
@@ -245,6 +251,17 @@ void Inet::adoptTrustedIdentities(const Inet& other) {
     m_accepted.insert(other.m_accepted);
 }
 
+void Inet::setUpLike(const Inet& control) {
+    setRemoteHost(control.RemoteHost());
+    setRemotePort(control.RemotePort());
+    setUserName(control.UserName());
+    setPassword(control.Password());
+    setRequestTimeout(control.RequestTimeout());
+    setAccessType(control.AccessType());
+    setProtocol(control.Protocol());
+    adoptTrustedIdentities(control);
+}
+
 void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server>& server) {
     using Kind = FtpCommand::Kind;
     using Operation = std::function<FtpSession::Outcome(FtpSession&, const QString& base, QString*)>;
@@ -256,6 +273,8 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
     const auto local = [](const QString& path) { return QFileInfo(path).absoluteFilePath(); };
 
     Operation operation;
+    // What a ranged read receives, handed to the result on the worker.
+    auto received = std::make_shared<QByteArray>();
     switch (command.kind) {
     case Kind::List:
         operation = [path = command.first, remote](FtpSession& session, const QString& base,
@@ -299,13 +318,19 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
             return session.makeDirectory(remote(base, path));
         };
         break;
+    case Kind::ReadRange:
+        operation = [path = command.first, offset = command.offset, length = command.length, received,
+                     remote](FtpSession& session, const QString& base, QString*) {
+            return session.readRange(remote(base, path), offset, length, received.get());
+        };
+        break;
     case Kind::Quit:
         break;
     }
 
     m_worker->post([session = m_session, link = m_link, job = m_job, workerJob = m_workerJob,
                     timeout = m_requestTimeout, operation, server, base = m_currentDirectory,
-                    cdup = command.kind == Kind::Cdup] {
+                    cdup = command.kind == Kind::Cdup, received] {
         workerJob->store(job);
         Result result;
         result.job = job;
@@ -331,6 +356,8 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         result.outcome = operation(*session, directory, &result.listing);
         result.identities = session->takeListingIdentities();
         result.sizes = session->takeListingSizes();
+        result.facts = session->takeListingFacts();
+        result.received = std::move(*received);
         if (result.outcome.ok)
             link->state(job, 8);
         if (result.outcome.ok && cdup)
@@ -363,6 +390,8 @@ void Inet::finish(const Result& result) {
     m_listing = result.listing;
     m_listingIdentities = result.identities;
     m_listingSizes = result.sizes;
+    m_listingFacts = result.facts;
+    m_received = result.received;
     m_listingRead = 0;
     // A cancel closes the connection; so do time-outs and drops: the next command logs in again.
     if (outcome.cancelled || outcome.sessionLost)
@@ -396,6 +425,8 @@ void Inet::Cancel() {
     m_listing.clear();
     m_listingIdentities.clear();
     m_listingSizes.clear();
+    m_listingFacts.clear();
+    m_received.clear();
     m_listingRead = 0;
     m_responseCode = 0;
     m_responseInfo = QStringLiteral("Cancelled");

@@ -65,6 +65,11 @@ public:
     const QHash<QString, QString>& ListingIdentities() const { return m_listingIdentities; }
     // The size of each file entry of the last listing whose line tells it, by name.
     const QHash<QString, qint64>& ListingSizes() const { return m_listingSizes; }
+    // The size and time of change of each file of the last listing, by name (see
+    // ListingParser::fileFacts); files whose listing line tells none are missing.
+    const QHash<QString, RemoteFacts>& ListingFacts() const { return m_listingFacts; }
+    // The bytes of the last ranged read (FtpCommand::readRange); handed over once.
+    QByteArray TakeReceivedData() { return std::exchange(m_received, {}); }
     // Stops the running command at once (state 10); the next command logs in again. Does nothing
     // when no command runs: "QUIT" closes an idle session.
     void Cancel();
@@ -89,6 +94,10 @@ public:
     // Takes over the identities another control's user trusted in this run, also those the store
     // could not keep (a window's own copy of the main window's control).
     void adoptTrustedIdentities(const Inet& other);
+    // Sets this control up to log in like `control`: the same address with its scheme, user,
+    // password, port, time-out and trusted identities, so that it speaks whatever that one speaks.
+    // Unchanged values keep this control's session; a changed one makes it log in anew.
+    void setUpLike(const Inet& control);
 
     // The slot of the operations on this control: one at a time.
     OperationSlot& operations() const { return *m_operations; }
@@ -148,6 +157,8 @@ private:
     QString m_listing;
     QHash<QString, QString> m_listingIdentities;
     QHash<QString, qint64> m_listingSizes;
+    QHash<QString, RemoteFacts> m_listingFacts;
+    QByteArray m_received;
     qsizetype m_listingRead = 0;
 
     OperationSlot* m_operations;

@@ -252,6 +252,48 @@ bool everyLine(QByteArrayView) {
     return true;
 }
 
+// The blank-separated words of a text.
+QList<QStringView> words(QStringView text) {
+    QList<QStringView> found;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i]))
+            ++i;
+        const qsizetype begin = i;
+        while (i < text.size() && !isSpace(text[i]))
+            ++i;
+        if (i > begin)
+            found.append(text.mid(begin, i - begin));
+    }
+    return found;
+}
+
+// The time of change as the part of a line before the name writes it: MLSD's `modify` fact, the
+// date and time of a DOS line, the last two or three date words of an "ls -l" line.
+QString modifiedBefore(QStringView prefix, ListingFormat format) {
+    if (format == ListingFormat::Mlsd) {
+        for (QStringView fact : prefix.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const qsizetype equals = fact.indexOf(QLatin1Char('='));
+            if (equals > 0 &&
+                fact.left(equals).trimmed().compare(QLatin1String("modify"), Qt::CaseInsensitive) == 0)
+                return fact.mid(equals + 1).toString();
+        }
+        return {};
+    }
+    const QList<QStringView> w = words(prefix);
+    const qsizetype n = w.size();
+    if (n >= 3 && w[0][0].isDigit()) // DOS: date, time, size
+        return w[0].toString() + QLatin1Char(' ') + w[1].toString();
+    // Unix: ... size, then "Jan 31 12:00" or "2001-01-31 12:00".
+    const qsizetype dateWords = n >= 3 && isIsoDate(w[n - 2]) ? 2 : 3;
+    if (n < dateWords + 1)
+        return {};
+    QStringList date;
+    for (qsizetype i = n - dateWords; i < n; ++i)
+        date.append(w[i].toString());
+    return date.join(QLatin1Char(' '));
+}
+
 void appendName(QString& text, QStringView name, bool directory) {
     text += name;
     if (directory)
@@ -348,6 +390,18 @@ QHash<QString, qint64> fileSizes(const QByteArray& raw, ListingFormat format) {
             sizes.insert(found.name.toString(), found.size);
     });
     return sizes;
+}
+
+QHash<QString, RemoteFacts> fileFacts(const QByteArray& raw, ListingFormat format) {
+    QHash<QString, RemoteFacts> facts;
+    forEachEntry(raw, format, everyLine, [&](const Found& found, const QString& line) {
+        if (found.type != Type::File)
+            return;
+        const qsizetype nameStart = found.name.data() - line.constData();
+        facts.insert(found.name.toString(),
+                     {found.size, modifiedBefore(QStringView(line).left(nameStart), format)});
+    });
+    return facts;
 }
 
 QString uniqueFact(QStringView facts) {

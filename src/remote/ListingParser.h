@@ -1,5 +1,7 @@
 #pragma once
 
+#include "remote/RemoteFacts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -57,6 +59,10 @@ QHash<QString, qint64> fileSizes(const QByteArray& raw, ListingFormat format);
 // a link ("target:../photos"). Walks use it to end on link cycles. The listed directory's own
 // identity, where a listing learns it (the `unique` fact of an MLSD `cdir` line), goes under ".".
 QHash<QString, QString> entryIdentities(const QByteArray& raw, ListingFormat format);
+
+// The size and time of change of every file entry of a raw listing, by name: the time as the server
+// wrote it (MLSD's `modify` fact, or the date columns of LIST), enough to tell a changed file.
+QHash<QString, RemoteFacts> fileFacts(const QByteArray& raw, ListingFormat format);
 
 // The `unique` fact of an MLSD or MLST line of facts as an identity ("unique:801e33"); "" when the
 // facts hold none.

@@ -3,22 +3,6 @@
 #include "platform/AppError.h"
 #include "remote/Inet.h"
 
-namespace {
-// What the copy needs to log in like the control. Setting an unchanged value keeps the copy's
-// session; a changed one makes it log in anew.
-void setUpLike(Inet& copy, const Inet& control) {
-    copy.setRemoteHost(control.RemoteHost());
-    copy.setRemotePort(control.RemotePort());
-    copy.setUserName(control.UserName());
-    copy.setPassword(control.Password());
-    copy.setRequestTimeout(control.RequestTimeout());
-    copy.setAccessType(control.AccessType());
-    copy.setProtocol(control.Protocol());
-    // The address carries its scheme; the identity the user trusted on the control holds here too.
-    copy.adoptTrustedIdentities(control);
-}
-} // namespace
-
 TransferConnections::TransferConnections(Inet& control, QObject* parent)
     : QObject(parent), m_control(control) {}
 
@@ -32,7 +16,7 @@ QList<Inet*> TransferConnections::controls(int count) {
     }
     QList<Inet*> controls{&m_control};
     for (int i = 0; i < count - 1; ++i) {
-        setUpLike(*m_copies[i], m_control);
+        m_copies[i]->setUpLike(m_control);
         controls.append(m_copies[i]);
     }
     return controls;

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void identitiesOfDirectoriesAndLinks();
     void sizesOfFiles();
     void factsFromUntrustedReplies();
+    void factsOfFiles();
 };
 
 void ListingParserTest::parsesOneLine_data() {
@@ -230,6 +231,33 @@ void ListingParserTest::factsFromUntrustedReplies() {
     QCOMPARE(facts.modified, "20261217055300");
     QVERIFY(!RemoteFacts::fromMlstReply(" type=dir;size=10;modify=20261217055300; /d").known());
     QVERIFY(!RemoteFacts::fromMlstReply(" type=file;size=10; /no-time").known());
+}
+
+// Size and time of change of each file, as each form of listing writes them; directories and links
+// are left out, and a line whose size is no number gives none.
+void ListingParserTest::factsOfFiles() {
+    const QByteArray mlsd = "type=cdir;modify=20010101000000; .\r\n"
+                            "modify=20261217055301;perm=r;Size=8123456;type=file; camera 1.jpg\r\n"
+                            "type=file;size=5; no time.txt\r\n"
+                            "type=dir;size=4096;modify=20010101000000; sub\r\n";
+    QCOMPARE(ListingParser::fileFacts(mlsd, ListingFormat::Mlsd),
+             (QHash<QString, RemoteFacts>{{"camera 1.jpg", {8123456, "20261217055301"}},
+                                          {"no time.txt", {5, {}}}}));
+    const QByteArray list = "total 12\n"
+                            "-rw-r--r--   1 root root  8123456 Dec 16 11:41 camera 1.jpg\n"
+                            "-rw-r--r--   1 ftp  ftp       200 Jan 31  2001 old.png\n"
+                            "-rw-r--r-- 1 owner 77 2001-01-31 12:00 iso date.gif\n"
+                            "-rw-r--r-- 1 u g many Jan 01 12:00 odd size.jpg\n"
+                            "01-31-01  12:00PM              1,234 dos file.jpg\r\n"
+                            "01-31-01  12:00PM       <DIR>          dos dir\r\n"
+                            "drwxr-xr-x   2 root root     4096 Dec 16 11:41 sub\n"
+                            "lrwxrwxrwx   1 root root        3 Dec 16 11:41 link -> x.jpg\n";
+    QCOMPARE(ListingParser::fileFacts(list, ListingFormat::List),
+             (QHash<QString, RemoteFacts>{{"camera 1.jpg", {8123456, "Dec 16 11:41"}},
+                                          {"old.png", {200, "Jan 31 2001"}},
+                                          {"iso date.gif", {77, "2001-01-31 12:00"}},
+                                          {"odd size.jpg", {-1, "Jan 01 12:00"}},
+                                          {"dos file.jpg", {1234, "01-31-01 12:00PM"}}}));
 }
 
 CORVALA_TEST_MAIN(ListingParserTest)
