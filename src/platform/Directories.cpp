@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace Directories {
@@ -28,6 +29,16 @@ QString dataDir() {
         return ensured(fromEnvironment("CORVALA_DATA_DIR"));
     return ensured(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                    QStringLiteral("/Corvala"));
+}
+
+QString cacheDir() {
+    const QString path = qEnvironmentVariableIsSet("CORVALA_CACHE_DIR")
+                             ? fromEnvironment("CORVALA_CACHE_DIR")
+                             : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                   QStringLiteral("/Corvala");
+    if (!QDir(path).exists() && QDir().mkpath(path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 QString systemTempDir() {

@@ -60,6 +60,22 @@ int transferConnections() {
     return ok && count >= 1 && count <= kMostTransferConnections ? count : kDefault;
 }
 
+int thumbnailConnections() {
+    constexpr int kDefault = 4;
+    constexpr int kMost = 16;
+    bool ok = false;
+    const int count = Settings::Keys::ThumbnailConnections.read().trimmed().toInt(&ok);
+    return ok && count >= 1 && count <= kMost ? count : kDefault;
+}
+
+qint64 thumbnailCacheBytes() {
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    constexpr qint64 kDefault = 200;
+    bool ok = false;
+    const qint64 megabytes = Settings::Keys::ThumbnailCacheMB.read().trimmed().toLongLong(&ok);
+    return (ok && megabytes >= 0 && megabytes < (qint64(1) << 40) ? megabytes : kDefault) * kMegabyte;
+}
+
 QString supportEmail() {
     return Settings::Keys::SupportEmail.read();
 }

@@ -62,6 +62,14 @@ inline const Key frmPCDefSearch{ProgramSettings, QStringLiteral("frmPCDefSearch"
 // How many connections a transfer of several files uses at once (1: one file after another).
 inline const Key TransferConnections{ProgramSettings, QStringLiteral("TransferConnections"),
                                      QStringLiteral("4")};
+// The main window shows the remote directory as thumbnails ("Yes") or as the list.
+inline const Key frmMainThumbnails{ProgramSettings, QStringLiteral("frmMainThumbnails"),
+                                   QStringLiteral("No")};
+// The most the thumbnail cache keeps on disk, in megabytes.
+inline const Key ThumbnailCacheMB{ProgramSettings, QStringLiteral("ThumbnailCacheMB"), QStringLiteral("200")};
+// How many connections fetch thumbnails at once, beside the main window's own.
+inline const Key ThumbnailConnections{ProgramSettings, QStringLiteral("ThumbnailConnections"),
+                                      QStringLiteral("4")};
 inline const Key DefServer{DefaultSettings, QStringLiteral("DefServer"), {}};
 inline const Key DefLogin{DefaultSettings, QStringLiteral("DefLogin"), {}};
 inline const Key DefPass{DefaultSettings, QStringLiteral("DefPass"), {}}; // protected form

@@ -5,7 +5,8 @@
 #include <QFileInfo>
 
 namespace {
-const char* const kVariables[] = {"CORVALA_CONFIG_DIR", "CORVALA_DATA_DIR", "CORVALA_TEMP_DIR"};
+const char* const kVariables[] = {"CORVALA_CONFIG_DIR", "CORVALA_DATA_DIR", "CORVALA_TEMP_DIR",
+                                  "CORVALA_CACHE_DIR"};
 }
 
 Sandbox::Sandbox() : m_home(qgetenv("HOME")), m_desktopData(qgetenv("XDG_DATA_HOME")) {
@@ -15,6 +16,7 @@ Sandbox::Sandbox() : m_home(qgetenv("HOME")), m_desktopData(qgetenv("XDG_DATA_HO
     qputenv("CORVALA_CONFIG_DIR", configDir().toLocal8Bit());
     qputenv("CORVALA_DATA_DIR", dataDir().toLocal8Bit());
     qputenv("CORVALA_TEMP_DIR", tempDir().toLocal8Bit());
+    qputenv("CORVALA_CACHE_DIR", m_dir.filePath(QStringLiteral("cache")).toLocal8Bit());
     QDir().mkpath(tempDir());
 }
 

@@ -5,7 +5,7 @@
 
 #include "ScriptedDialogs.h"
 
-// Points the settings, data, temporary and resource directories at a fresh temporary directory,
+// Points the settings, data, cache, temporary and resource directories at a fresh temporary directory,
 // so that a test never touches the user's files. The home and the desktop's data directory (where
 // the trash lies) point there too, and are put back on destruction. The environment is restored on
 // destruction.
