@@ -252,8 +252,8 @@ private Q_SLOTS:
                               "&Manage Local Photos", "-", "Manage Server &Profiles"}));
         QCOMPARE(captions(w.mnuCatalog),
                  (QStringList{"Catalog &This Server", "&Prompt For Confirmation", "&Always Show Report"}));
-        QCOMPARE(captions(w.mnuoptions), (QStringList{"&View Local Photos", "&Manage Local Files", "-",
-                                                      "&Fit to Window", "-", "&Options"}));
+        QCOMPARE(captions(w.mnuoptions), (QStringList{"&View Local Photos", "&Manage Local Files", "&Thumbnails",
+                                                      "-", "&Fit to Window", "-", "&Options"}));
         QCOMPARE(captions(w.mnuhelpd), (QStringList{"&Help", "Pembrook Home&page", "&Contact Info for help",
                                                     "-", "&About Corvala"}));
         QStringList menus;
@@ -268,7 +268,7 @@ private Q_SLOTS:
                                     "Delete selected file", "Up one dir", "Disconnect from server", "-", "-",
                                     "Enter FTP mode", "Catalog all pictures for current server", "-",
                                     "Check database for picture", "View Local Photos", "Manage Local Photos",
-                                    "-", "Fit to window"}));
+                                    "-", "Fit to window", "Show the directory as thumbnails"}));
         QVERIFY(w.toolbarButton(QStringLiteral("sdf"))->isSeparator());
         QCOMPARE(w.toolbarButton(QStringLiteral("connect"))->text(), QStringLiteral("Connect"));
         QCOMPARE(w.txtDir->toolTip(), QStringLiteral("Current directory on remote server"));

@@ -52,6 +52,7 @@ ImageList ImageList::toolbarImages() {
     images.add(QStringLiteral("view"), standard(QStyle::SP_FileDialogDetailedView));
     images.add(QStringLiteral("lt"), standard(QStyle::SP_ArrowLeft));
     images.add(QStringLiteral("fit"), commandIcon(CommandIcon::FitToWindow));
+    images.add(QStringLiteral("thumbs"), commandIcon(CommandIcon::ListImages));
     return images;
 }
 

@@ -1,6 +1,7 @@
 // The remote list: filling it from a listing, and moving through the server's directories.
 #include "app/mainwindow/frmMain.h"
 
+#include "app/mainwindow/MainThumbnails.h"
 #include "platform/Dialogs.h"
 #include "platform/ErrorReport.h"
 #include "platform/OptionValues.h"
@@ -43,6 +44,7 @@ void frmMain::DoLV(QString& text) {
             }
         }
         LV->addTopLevelItems(items);
+        m_thumbnails->listed();
     } catch (...) {
         const AppError error = toAppError(std::current_exception());
         if (error.number() != kSkipped)
@@ -64,6 +66,9 @@ void frmMain::openEntry(const QString& entry) {
     }
     try {
         InetOperation operation(*m_inet);
+        // Leaving the directory: its thumbnails stop at once, before any event runs.
+        if (entry.endsWith(QLatin1Char('/')))
+            m_thumbnails->stopFill();
         setCursor(Qt::WaitCursor);
         operation.letEventsRun();
         QFile::remove(gTempDir + QStringLiteral("temp.jpg"));
@@ -93,6 +98,7 @@ void frmMain::enterDirectory(InetOperation& operation, const QString& entry) {
 void frmMain::DoChangeDirUP() {
     try {
         InetOperation operation(*m_inet);
+        m_thumbnails->stopFill();
         QString listing;
         txtDir->setText(RemoteNavigation::up(operation, txtDir->text(), listing));
         DoLV(listing);

@@ -3,6 +3,7 @@
 
 #include "app/help/HelpCommands.h"
 #include "app/mainwindow/LocalPhotos.h"
+#include "app/mainwindow/MainThumbnails.h"
 #include "catalog/CatalogCommands.h"
 #include "catalog/frmPhotoCheck.h"
 #include "platform/Dialogs.h"
@@ -66,6 +67,8 @@ void frmMain::createMenus() {
     mnuoptions->setObjectName(QStringLiteral("mnuoptions"));
     mnuViewLocalPhotos = item(mnuoptions, "mnuViewLocalPhotos", QStringLiteral("&View Local Photos"));
     mnuManageLocFiles = item(mnuoptions, "mnuManageLocFiles", QStringLiteral("&Manage Local Files"));
+    mnuThumbnails = item(mnuoptions, "mnuThumbnails", QStringLiteral("&Thumbnails"));
+    mnuThumbnails->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     mnuoptions->addSeparator();
     // Ctrl+0, as "fit on screen" elsewhere: no letter, so typing in the list still finds entries.
     mnuFitToWindow = item(mnuoptions, "mnuFitToWindow", QStringLiteral("&Fit to Window"));
@@ -102,6 +105,8 @@ void frmMain::createMenus() {
     actCancelFetch->setEnabled(false);
     addAction(actCancelFetch);
     connect(actCancelFetch, &QAction::triggered, this, &frmMain::cancelFetch);
+    m_thumbnails->addToggle(mnuThumbnails);
+    connect(mnuThumbnails, &QAction::triggered, this, [this](bool grid) { m_thumbnails->showGrid(grid); });
 
     m_profileWindows = new ProfileWindows(*this, this);
     connect(mnuNC, &QAction::triggered, this, [this] { m_profileWindows->showQuickConnect(false); });
@@ -158,6 +163,7 @@ void frmMain::createToolbar() {
         {"manage", "Manage Local Photos"},
         {nullptr, nullptr},
         {"fit", "Fit to window"},
+        {"thumbs", "Show the directory as thumbnails"},
     };
     for (const Button& b : buttons) {
         if (!b.key || !b.tip) {
@@ -175,6 +181,8 @@ void frmMain::createToolbar() {
             action->setText(QStringLiteral("Connect"));
         if (key == QLatin1String("fit"))
             action->setCheckable(true);
+        if (key == QLatin1String("thumbs"))
+            m_thumbnails->addToggle(action);
         tbToolBar->addAction(action);
         if (key == QLatin1String("Connect")) {
             if (auto* button = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(action)))
@@ -219,6 +227,8 @@ void frmMain::tbToolBarButtonClick(const QString& key) {
         m_localPhotos->toggle();
     } else if (k == QLatin1String("fit")) {
         setFitToWindow(!m_fitToWindow);
+    } else if (k == QLatin1String("thumbs")) {
+        m_thumbnails->showGrid(!m_thumbnails->gridShown());
     } else if (k == QLatin1String("manage")) {
         if (auto* picViewer = findChild<PicViewerLauncher*>())
             picViewer->show([this] { hide(); });
@@ -242,16 +252,18 @@ void frmMain::EnterFtpMode() {
     });
 }
 
+QString frmMain::shownRemoteDirectory() const {
+    const QString session = m_inet->currentDirectory();
+    return RemotePath::resolve(session.isEmpty() ? QStringLiteral("/") : session, txtDir->text());
+}
+
 frmTransfer* frmMain::makeTransferWindow() {
     auto* window = new frmTransfer(*this);
     // Back from the transfer window, the list shows what it changed in the listed directory. The
     // listing runs once the window has closed.
     connect(window, &frmTransfer::serverChanged, this,
             [this](const QString& host, const QStringList& changed) {
-                const QString session = m_inet->currentDirectory();
-                const QString shown =
-                    RemotePath::resolve(session.isEmpty() ? QStringLiteral("/") : session, txtDir->text());
-                if (host == m_inet->RemoteHost() && changed.contains(shown))
+                if (host == m_inet->RemoteHost() && changed.contains(shownRemoteDirectory()))
                     QTimer::singleShot(0, this, &frmMain::refreshList);
             });
     return window;

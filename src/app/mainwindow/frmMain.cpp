@@ -4,7 +4,9 @@
 #include "app/mainwindow/FittedPhoto.h"
 #include "app/mainwindow/FormArea.h"
 #include "app/mainwindow/MainCaption.h"
+#include "app/mainwindow/MainThumbnails.h"
 #include "app/mainwindow/SecurityIndicator.h"
+#include "app/thumbnails/ThumbnailGrid.h"
 #include "platform/CommandIcons.h"
 #include "platform/ErrorReport.h"
 #include "platform/FormControls.h"
@@ -99,6 +101,7 @@ void frmMain::connectControls() {
         if (item)
             openEntry(item->text(0));
     });
+    connect(m_thumbnails, &MainThumbnails::opened, this, &frmMain::openEntry);
     // The horizontal bar moves the photo while dragged; the vertical one when released.
     connect(scrb, &QScrollBar::valueChanged, this,
             [this](int value) { pic->move(-Twips::toPixelsX(value), pic->y()); });
@@ -109,14 +112,16 @@ void frmMain::connectControls() {
     connect(cmdFiller, &QPushButton::clicked, this, &frmMain::cmdFillerClick);
     LV->viewport()->installEventFilter(this);
 
-    WindowKeys::onListKeys(LV, {.open =
-                                    [this] {
-                                        if (QTreeWidgetItem* item = LV->currentItem())
-                                            openEntry(item->text(0));
-                                    },
-                                .up = [this] { DoChangeDirUP(); },
-                                .remove = [this] { DoDeleteFile(); },
-                                .refresh = [this] { refreshList(); }});
+    // The grid shares the list's current entry and selection: the same keys act alike in both.
+    for (QWidget* list : {static_cast<QWidget*>(LV), static_cast<QWidget*>(m_thumbnails->grid())})
+        WindowKeys::onListKeys(list, {.open =
+                                          [this] {
+                                              if (QTreeWidgetItem* item = LV->currentItem())
+                                                  openEntry(item->text(0));
+                                          },
+                                      .up = [this] { DoChangeDirUP(); },
+                                      .remove = [this] { DoDeleteFile(); },
+                                      .refresh = [this] { refreshList(); }});
     WindowKeys::onCopy(pic1, [this] { copyPhoto(); });
 }
 
@@ -158,6 +163,8 @@ void frmMain::createControls() {
     LV->setAcceptDrops(true);
     LV->viewport()->setAcceptDrops(true);
     LV->setDropIndicatorShown(false);
+    m_thumbnails = new MainThumbnails(
+        LV, *m_inet, [this] { return shownRemoteDirectory(); }, m_area);
 
     pic1 = named(new QWidget(m_area), "pic1");
     pic1->setAutoFillBackground(true);
@@ -251,6 +258,7 @@ void frmMain::formLoad() {
         m_inet->setRemotePort(OptionValues::storedPort());
 
         runLayoutPass();
+        m_thumbnails->showGrid(m_thumbnails->gridShown());
         setWindowTitle(mainCaption());
 
         setIndicator(Indicator::NotConnected);
@@ -305,6 +313,7 @@ void frmMain::applyLayout() {
     placeTwips(Label22, 60, 450, 1500, 180);
     placeTwips(txtDir, 60, 630, l.txtDirWidth, 255);
     placeTwips(LV, l.lv.left, l.lv.top, l.lv.width, l.lv.height);
+    m_thumbnails->grid()->setGeometry(LV->geometry());
     placeTwips(pic1, l.pic1.left, l.pic1.top, l.pic1.width, l.pic1.height);
     placeTwips(rtf, l.rtf.left, l.rtf.top, l.rtf.width, l.rtf.height);
     placeTwips(wb, l.wb.left, l.wb.top, l.wb.width, l.wb.height);
@@ -422,6 +431,7 @@ void frmMain::disconnectFromServer() {
         // Closes an idle session too: the next command logs in again.
         if (!m_inet->RemoteHost().isEmpty())
             m_inet->Execute(FtpCommand::quit());
+        m_thumbnails->disconnected();
         LV->clear();
         setIndicator(Indicator::NotConnected);
     });

@@ -17,6 +17,7 @@ class FormArea;
 class Inet;
 class InetOperation;
 class LocalPhotos;
+class MainThumbnails;
 class ProfileWindows;
 class QAction;
 class QLabel;
@@ -134,6 +135,7 @@ public:
     QAction* mnuViewLocalPhotos = nullptr;
     QAction* mnuManageLocFiles = nullptr;
     QAction* mnuFitToWindow = nullptr;
+    QAction* mnuThumbnails = nullptr; // the remote directory as a grid of thumbnails
     QAction* mnuOpt = nullptr;
     QAction* actCancelFetch = nullptr; // Esc
     QMenu* mnuhelpd = nullptr;
@@ -144,6 +146,8 @@ public:
 
     // The local photos window docked at the right.
     LocalPhotos* localPhotos() const { return m_localPhotos; }
+    // The thumbnail grid in the list's place, and its fill.
+    MainThumbnails* thumbnails() const { return m_thumbnails; }
 
     // A toolbar button by its key (ignoring case), or null.
     QAction* toolbarButton(const QString& key) const;
@@ -170,6 +174,8 @@ private:
     void updatePointerOverViews();
     void disconnectFromServer();
     void onStateChanged(int state);
+    // The absolute remote directory the list shows.
+    QString shownRemoteDirectory() const;
     // Lists the path and fills the list from the listing.
     void listDirectory(InetOperation& operation, const QString& path);
     void enterDirectory(InetOperation& operation, const QString& entry);
@@ -201,6 +207,7 @@ private:
     Inet* m_inet = nullptr;
     ProfileWindows* m_profileWindows = nullptr; // Quick Connect, Manage Profiles, Options
     LocalPhotos* m_localPhotos = nullptr;
+    MainThumbnails* m_thumbnails = nullptr;
     frmTransfer* makeTransferWindow();
     FormHolder<frmTransfer> m_transferWindow{[this] { return makeTransferWindow(); }};
     FormArea* m_area = nullptr;

@@ -1,0 +1,288 @@
+#include "app/thumbnails/ThumbnailFiller.h"
+
+#include "app/thumbnails/ThumbnailPlan.h"
+#include "platform/AppError.h"
+#include "platform/Operation.h"
+#include "platform/OptionValues.h"
+#include "remote/Inet.h"
+#include "remote/RemotePath.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+constexpr int kDisconnected = 10;
+constexpr int kError = 11;
+constexpr int kCompleted = 12;
+} // namespace
+
+// One connection's share of the fill: the photo it reads now, if any.
+struct ThumbnailFiller::Lane {
+    Inet* copy = nullptr;
+    int index = -1;
+    std::shared_ptr<ThumbnailPlan> plan;
+    bool retired = false; // could not log in: takes no more photos this fill
+};
+
+ThumbnailFiller::ThumbnailFiller(Inet& control, QObject* parent)
+    : QObject(parent), m_control(control), m_slot(new OperationSlot(this)) {
+    // Decoding a preview takes a millisecond or two; a photo without one much longer. Two threads
+    // keep the window's own thread free on a machine of two cores.
+    m_pool.setMaxThreadCount(2);
+}
+
+ThumbnailFiller::~ThumbnailFiller() {
+    stop();
+    nextTicket();
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+ThumbnailCache* ThumbnailFiller::cache() const {
+    // The shared one is made on first use: its directory is made only when thumbnails are.
+    return m_cache ? m_cache : &ThumbnailCache::shared();
+}
+
+bool ThumbnailFiller::busy() const {
+    return m_slot->busy();
+}
+
+void ThumbnailFiller::stop() {
+    m_slot->cancel();
+}
+
+void ThumbnailFiller::nextTicket() {
+    m_current->store(++m_ticket);
+}
+
+void ThumbnailFiller::closeConnections() {
+    stop();
+    for (Inet* copy : std::as_const(m_copies)) {
+        try {
+            copy->Execute(FtpCommand::quit());
+        } catch (const AppError&) {
+            // A connection never set up has nothing to close.
+        }
+    }
+}
+
+void ThumbnailFiller::stopWork() {
+    nextTicket();
+    m_decoding = 0;
+    m_waiting.clear();
+    m_pool.clear();
+    for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes)) {
+        lane->index = -1;
+        lane->plan.reset();
+        lane->copy->Cancel();
+    }
+    // Called from within the operation's cancel: it is released once that has returned.
+    QTimer::singleShot(0, this, [operation = std::move(m_operation)] {});
+}
+
+void ThumbnailFiller::fill(const QString& server, const QString& directory, const QList<Photo>& photos,
+                           QSize area) {
+    stop();
+    nextTicket();
+    m_server = server;
+    m_directory = directory;
+    m_photos = photos;
+    m_area = area;
+    m_waiting.clear();
+    m_decoding = 0;
+    m_indexOf.clear();
+    for (int i = 0; i < m_photos.size(); ++i)
+        m_indexOf.insert(m_photos[i].name, i);
+    m_unsettled = int(m_photos.size());
+    if (m_photos.isEmpty()) {
+        Q_EMIT finished();
+        return;
+    }
+    m_operation = std::make_shared<Operation>(*m_slot, [this] { stopWork(); });
+    for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes))
+        lane->retired = false;
+    startLookups();
+}
+
+void ThumbnailFiller::startLookups() {
+    // The disk cache is read off the window's thread, in the order of the tiles; a photo it lacks
+    // joins the queue of the connections as soon as that is known.
+    struct Lookup {
+        int index;
+        ThumbnailCache::Key key;
+    };
+    QList<Lookup> lookups;
+    for (int i = 0; i < m_photos.size(); ++i) {
+        const Photo& photo = m_photos[i];
+        lookups.append(
+            {i,
+             {m_server, RemotePath::join(m_directory, photo.name), photo.facts.size, photo.facts.modified}});
+    }
+    const QPointer<ThumbnailFiller> self(this);
+    const quint64 ticket = m_ticket;
+    m_pool.start([self, ticket, lookups, cache = cache(), current = m_current] {
+        for (const Lookup& lookup : lookups) {
+            // A fill stopped meanwhile reads no further.
+            if (current->load() != ticket)
+                return;
+            const QImage image = cache->find(lookup.key);
+            QMetaObject::invokeMethod(self.data(), [self, ticket, index = lookup.index, image] {
+                if (self)
+                    self->lookedUp(ticket, index, image);
+            });
+        }
+    });
+}
+
+void ThumbnailFiller::lookedUp(quint64 ticket, int index, const QImage& image) {
+    if (ticket != m_ticket)
+        return;
+    if (!image.isNull()) {
+        Q_EMIT tileReady(m_photos[index].name, image);
+        settle(index);
+        return;
+    }
+    m_waiting.append(index);
+    feedLanes();
+}
+
+void ThumbnailFiller::prefer(const QStringList& names) {
+    QSet<int> wanted;
+    for (const QString& name : names) {
+        if (const auto index = m_indexOf.constFind(name); index != m_indexOf.cend())
+            wanted.insert(*index);
+    }
+    std::stable_partition(m_waiting.begin(), m_waiting.end(),
+                          [&](int index) { return wanted.contains(index); });
+}
+
+void ThumbnailFiller::feedLanes() {
+    // The bytes waiting for a decoder stay bounded: no more reads while as many as there are
+    // connections wait.
+    if (m_waiting.isEmpty() || m_decoding >= OptionValues::thumbnailConnections())
+        return;
+    const int wanted = OptionValues::thumbnailConnections();
+    while (m_lanes.size() < wanted) {
+        auto lane = std::make_shared<Lane>();
+        lane->copy = new Inet(this);
+        lane->copy->setObjectName(QStringLiteral("InetThumbnails%1").arg(m_lanes.size() + 1));
+        const int number = int(m_lanes.size());
+        connect(lane->copy, &Inet::StateChanged, this,
+                [this, number](int state) { laneStateChanged(number, state); });
+        m_copies.append(lane->copy);
+        m_lanes.append(lane);
+    }
+    for (int i = 0; i < wanted && !m_waiting.isEmpty(); ++i) {
+        Lane& lane = *m_lanes[i];
+        if (lane.index >= 0 || lane.retired || lane.copy->StillExecuting())
+            continue;
+        lane.index = m_waiting.takeFirst();
+        const Photo& photo = m_photos[lane.index];
+        lane.plan = std::make_shared<ThumbnailPlan>(photo.name, photo.facts.size);
+        // Set up before each photo, so that a changed connection (a new login) is followed.
+        lane.copy->setUpLike(m_control);
+        startRead(i);
+        // A photo settled without a read (too large, refused at once) leaves the lane free.
+        if (lane.index < 0)
+            --i;
+    }
+    if (std::all_of(m_lanes.cbegin(), m_lanes.cend(), [](const auto& lane) { return lane->retired; })) {
+        // Not one connection logs in: the tiles say so.
+        const QString why = QStringLiteral("Could not connect: ") + m_lanes.first()->copy->ConnectCause();
+        for (int index : std::exchange(m_waiting, {})) {
+            Q_EMIT tileText(m_photos[index].name, why, true);
+            settle(index);
+        }
+    }
+}
+
+void ThumbnailFiller::startRead(int number) {
+    Lane& lane = *m_lanes[number];
+    const int index = lane.index;
+    if (lane.plan->tooLarge()) {
+        lane.index = -1;
+        Q_EMIT tileText(m_photos[index].name, lane.plan->kindText(), false);
+        settle(index);
+        return;
+    }
+    const auto read = lane.plan->next();
+    try {
+        lane.copy->Execute(FtpCommand::readRange(RemotePath::join(m_directory, m_photos[index].name),
+                                                 read->offset, read->length));
+    } catch (const AppError& error) {
+        lane.index = -1;
+        Q_EMIT tileText(m_photos[index].name, error.description(), true);
+        settle(index);
+    }
+}
+
+void ThumbnailFiller::laneStateChanged(int number, int state) {
+    Lane& lane = *m_lanes[number];
+    if (lane.index < 0 || lane.copy->StillExecuting() ||
+        (state != kCompleted && state != kError && state != kDisconnected))
+        return;
+    const int index = lane.index;
+    if (lane.copy->ConnectFailed()) {
+        // This server takes fewer connections: the others read the photo.
+        lane.retired = true;
+        lane.index = -1;
+        m_waiting.prepend(index);
+        feedLanes();
+        return;
+    }
+    if (state != kCompleted) {
+        lane.index = -1;
+        Q_EMIT tileText(m_photos[index].name,
+                        QStringLiteral("Could not be read: ") + lane.copy->ResponseInfo(), true);
+        settle(index);
+        feedLanes();
+        return;
+    }
+    lane.plan->received(lane.copy->TakeReceivedData());
+    if (lane.plan->next()) {
+        startRead(number);
+        return;
+    }
+    lane.index = -1;
+    if (lane.plan->tooLarge()) {
+        Q_EMIT tileText(m_photos[index].name, lane.plan->kindText(), false);
+        settle(index);
+    } else {
+        decode(index, std::exchange(lane.plan, {}));
+    }
+    feedLanes();
+}
+
+void ThumbnailFiller::decode(int index, std::shared_ptr<ThumbnailPlan> plan) {
+    const Photo& photo = m_photos[index];
+    const ThumbnailCache::Key key{m_server, RemotePath::join(m_directory, photo.name), photo.facts.size,
+                                  photo.facts.modified};
+    const QPointer<ThumbnailFiller> self(this);
+    ++m_decoding;
+    m_pool.start([self, ticket = m_ticket, index, plan, key, area = m_area, cache = cache()] {
+        const QImage image = plan->decode(area);
+        if (!image.isNull())
+            cache->store(key, image);
+        QMetaObject::invokeMethod(self.data(), [self, ticket, index, image] {
+            if (!self || ticket != self->m_ticket)
+                return;
+            --self->m_decoding;
+            const QString& name = self->m_photos[index].name;
+            if (image.isNull())
+                Q_EMIT self->tileText(name, QStringLiteral("Not a picture"), true);
+            else
+                Q_EMIT self->tileReady(name, image);
+            self->settle(index);
+            self->feedLanes();
+        });
+    });
+}
+
+void ThumbnailFiller::settle(int) {
+    if (--m_unsettled > 0)
+        return;
+    m_operation.reset();
+    Q_EMIT finished();
+}

@@ -1,0 +1,330 @@
+// The main window's thumbnail grid of the remote directory: filled over connections of its own from
+// the cameras' previews (the server's log shows ranged reads), kept in the disk cache, stopped at
+// once on leaving the directory, Disconnect and Exit; one selection with the list.
+#include "FtpServer.h"
+#include "ImageFiles.h"
+#include "Sandbox.h"
+#include "ScriptedDialogs.h"
+#include "app/mainwindow/MainThumbnails.h"
+#include "app/mainwindow/frmMain.h"
+#include "app/thumbnails/ThumbnailFiller.h"
+#include "app/thumbnails/ThumbnailGrid.h"
+#include "platform/Settings.h"
+#include "platform/TempDirectory.h"
+#include "remote/Inet.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+
+Q_DECLARE_METATYPE(FtpServer::Kind)
+
+namespace {
+// A JPEG of `colour` with noise, so that it is as large as a photo of its size (well past the first
+// ranged read).
+QByteArray noisyJpeg(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(width * 31 + height);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int n = int(random.bounded(40)) - 20;
+            line[x] = qRgb(qBound(0, colour.red() + n, 255), qBound(0, colour.green() + n, 255),
+                           qBound(0, colour.blue() + n, 255));
+        }
+    }
+    return ImageFiles::encoded(image, "jpeg", 95);
+}
+
+QByteArray cameraJpeg(QColor photo, QColor preview) {
+    return ImageFiles::jpegWithPreview(noisyJpeg(800, 600, photo),
+                                       ImageFiles::encoded(ImageFiles::picture(160, 120, preview), "jpeg"));
+}
+
+// A 1 x 1 white GIF: Qt reads GIF but does not write it.
+QByteArray gif() {
+    static const unsigned char bytes[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80,
+                                          0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04,
+                                          0x01, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                          0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+bool near(QRgb a, QColor b) {
+    return std::abs(qRed(a) - b.red()) < 50 && std::abs(qGreen(a) - b.green()) < 50 &&
+           std::abs(qBlue(a) - b.blue()) < 50;
+}
+
+QRgb centre(const QImage& image) {
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+ThumbnailGrid* grid(const frmMain& w) {
+    return w.thumbnails()->grid();
+}
+
+ThumbnailFiller* filler(const frmMain& w) {
+    return w.thumbnails()->filler();
+}
+
+QTreeWidgetItem* entry(const frmMain& w, const QString& name) {
+    const auto found = w.LV->findItems(name, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QModelIndex tile(const frmMain& w, const QString& name) {
+    QTreeWidgetItem* item = entry(w, name);
+    return item ? w.LV->model()->index(w.LV->indexOfTopLevelItem(item), 0) : QModelIndex();
+}
+
+bool noConnectionBusy(const frmMain& w) {
+    const QList<Inet*>& copies = filler(w)->connections();
+    return std::none_of(copies.cbegin(), copies.cend(),
+                        [](const Inet* copy) { return copy->StillExecuting(); });
+}
+
+const QColor kRed(220, 30, 30), kBlue(30, 30, 220), kGreen(30, 200, 30);
+} // namespace
+
+class RemoteThumbnailsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<frmMain> connected(const FtpServer& server, const QString& dir) {
+        auto w = std::make_unique<frmMain>();
+        w->show();
+        QString host = server.address(), login = server.user(), pass = server.password(), initDir = dir,
+                useDefault = QStringLiteral("no");
+        w->DoHeaderGrab(host, login, pass, initDir, useDefault);
+        return w;
+    }
+
+    QStringList retrieved(const FtpServer& server) {
+        return server.receivedLines().filter(QRegularExpression(QStringLiteral("^RETR ")));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { gTempDir = TempDirectory::settle(); }
+
+    void init() {
+        QFile::remove(Settings::filePath());
+        Settings::Keys::TempDir.write(gTempDir);
+        QDir(qEnvironmentVariable("CORVALA_CACHE_DIR")).removeRecursively();
+    }
+
+    void fillsFromPreviewsAndWholeFiles_data() {
+        QTest::addColumn<FtpServer::Kind>("kind");
+        QTest::newRow("pyftpdlib") << FtpServer::Kind::Pyftpdlib;
+        QTest::newRow("vsftpd") << FtpServer::Kind::Vsftpd;
+    }
+    // A camera's JPEG shows its preview (red, not the blue photo) from the start of the file only; a
+    // JPEG without one, a GIF and a PNG are read whole; photos stand upright; a GIF beyond the limit
+    // names its kind; a file gone
+    // since the listing says so on its tile, with no message box; folders and other files get none.
+    void fillsFromPreviewsAndWholeFiles() {
+        QFETCH(FtpServer::Kind, kind);
+        FtpServer::Options options;
+        options.logLines = kind == FtpServer::Kind::Pyftpdlib;
+        FTP_SERVER_START(server, kind, options);
+        server->writeFile("photos/camera.jpg", cameraJpeg(kBlue, kRed));
+        server->writeFile("photos/plain.jpg", noisyJpeg(800, 600, kGreen));
+        server->writeFile("photos/web.gif", gif());
+        server->writeFile("photos/web.png",
+                          ImageFiles::encoded(ImageFiles::picture(200, 100, kGreen), "png"));
+        // Taken with the camera on its side: the preview, and a photo without one, stand upright.
+        const QByteArray marked = ImageFiles::encoded(ImageFiles::marked(160, 120), "jpeg", 95);
+        server->writeFile("photos/turned.jpg",
+                          ImageFiles::jpegWithExif(noisyJpeg(800, 600, kBlue), 6, marked));
+        server->writeFile(
+            "photos/turned whole.jpg",
+            ImageFiles::jpegWithExif(ImageFiles::encoded(ImageFiles::marked(400, 300), "jpeg", 95), 6));
+        server->writeFile("photos/gone.jpg", noisyJpeg(100, 100, kGreen));
+        server->writeFile("photos/notes.txt", "text");
+        server->makeDir("photos/sub");
+        QFile huge(server->writeFile("photos/huge.gif", "GIF89a"));
+        QVERIFY(huge.resize(33 * 1024 * 1024));
+
+        // One connection: its lines in the server's log follow each other.
+        Settings::Keys::ThumbnailConnections.write("1");
+        ScriptedDialogs dialogs;
+        auto w = connected(*server, "photos/");
+        QVERIFY(!w->thumbnails()->gridShown());
+        QVERIFY(!filler(*w)->busy()); // nothing is fetched for the list
+        QVERIFY(QFile::remove(server->path("photos/gone.jpg")));
+        w->mnuThumbnails->trigger();
+        QVERIFY(grid(*w)->isVisible());
+        QVERIFY(!w->LV->isVisible());
+        QSignalSpy finished(filler(*w), &ThumbnailFiller::finished);
+        QVERIFY(finished.wait(60000));
+
+        const QImage camera = grid(*w)->picture("camera.jpg");
+        QCOMPARE(camera.size(), QSize(128, 96));
+        QVERIFY(near(centre(camera), kRed));
+        QVERIFY(near(centre(grid(*w)->picture("plain.jpg")), kGreen));
+        QCOMPARE(grid(*w)->picture("web.gif").size(), QSize(1, 1)); // never enlarged
+        QVERIFY(near(centre(grid(*w)->picture("web.gif")), Qt::white));
+        QCOMPARE(grid(*w)->picture("web.png").size(), QSize(128, 64));
+        QVERIFY(near(centre(grid(*w)->picture("web.png")), kGreen));
+        const QList<QColor> upright{Qt::blue, Qt::red, Qt::blue, Qt::green}; // stored top left: top right
+        for (const char* turned : {"turned.jpg", "turned whole.jpg"}) {
+            QCOMPARE(grid(*w)->picture(turned).size(), QSize(96, 128));
+            QCOMPARE(ImageFiles::markedCorners(grid(*w)->picture(turned)), upright);
+        }
+        QVERIFY(grid(*w)->text("huge.gif").contains("GIF"));
+        QVERIFY(!grid(*w)->failed("huge.gif"));
+        QVERIFY(grid(*w)->failed("gone.jpg"));
+        QVERIFY(grid(*w)->text("gone.jpg").startsWith("Could not be read"));
+        for (const char* none : {"sub/", "notes.txt"})
+            QVERIFY(grid(*w)->picture(none).isNull() && grid(*w)->text(none).isEmpty());
+        // The main control stayed free: it is idle, and it listed only.
+        QVERIFY(!w->Inet1().StillExecuting());
+        QVERIFY(dialogs.prompts().isEmpty());
+
+        if (kind == FtpServer::Kind::Pyftpdlib) {
+            const QStringList lines = server->receivedLines();
+            // The camera's photo: its start only, the server stopped by ABOR; never the whole file.
+            QCOMPARE(lines.count("RETR /photos/camera.jpg"), 1);
+            QCOMPARE(lines.value(lines.indexOf("RETR /photos/camera.jpg") + 1), QStringLiteral("ABOR"));
+            QVERIFY(!lines.contains("RETR /photos/huge.gif"));
+        }
+    }
+
+    // A directory seen before fills from the disk cache without a transfer; a changed photo is
+    // fetched again, and only that one.
+    void secondVisitComesFromTheCache() {
+        FtpServer::Options options;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        for (int i = 0; i < 4; ++i)
+            server->writeFile(QStringLiteral("p/%1.jpg").arg(i), cameraJpeg(kBlue, kRed));
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, "p/");
+        QVERIFY(w->thumbnails()->gridShown()); // remembered
+        QTRY_VERIFY(!filler(*w)->busy());
+        QCOMPARE(retrieved(*server).size(), 4);
+
+        // Another window, as in a later run: the same tiles, nothing transferred.
+        w.reset();
+        w = connected(*server, "p/");
+        QTRY_VERIFY(!filler(*w)->busy());
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(near(centre(grid(*w)->picture(QStringLiteral("%1.jpg").arg(i))), kRed));
+        QCOMPARE(retrieved(*server).size(), 4);
+
+        // Changed: another preview, and a later time of change.
+        QFile changed(server->writeFile("p/2.jpg", cameraJpeg(kBlue, kGreen)));
+        QVERIFY(changed.open(QIODevice::ReadWrite));
+        QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(3600),
+                                    QFileDevice::FileModificationTime));
+        changed.close();
+        w->refreshList();
+        QTRY_VERIFY(!filler(*w)->busy());
+        QVERIFY(near(centre(grid(*w)->picture("2.jpg")), kGreen));
+        QCOMPARE(retrieved(*server).size(), 5);
+        QCOMPARE(retrieved(*server).last(), QStringLiteral("RETR /p/2.jpg"));
+    }
+
+    // Leaving mid-fill for a directory whose photos bear the same names: the old fill stops at once,
+    // and not one of its tiles reaches the new directory's grid.
+    void leavingMidFillDrawsNothingIntoTheNext() {
+        FtpServer::Options options;
+        options.replyDelayMs = 60;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        for (int i = 0; i < 12; ++i) {
+            server->writeFile(QStringLiteral("a/%1.jpg").arg(i), cameraJpeg(kBlue, kRed));
+            server->writeFile(QStringLiteral("a/b/%1.jpg").arg(i), cameraJpeg(kBlue, kGreen));
+        }
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, "a/");
+        QSignalSpy tiles(filler(*w), &ThumbnailFiller::tileReady);
+        QVERIFY(tiles.wait(30000));
+        QVERIFY(filler(*w)->busy());
+        QSignalSpy afterLeaving(filler(*w), &ThumbnailFiller::tileReady);
+        w->openEntry("b/");
+        QVERIFY(entry(*w, "0.jpg") && !entry(*w, "b/"));
+        QTRY_VERIFY_WITH_TIMEOUT(!filler(*w)->busy(), 60000);
+        QStringList names;
+        for (const QList<QVariant>& tile : std::as_const(afterLeaving))
+            names << tile.at(0).toString();
+        QVERIFY2(afterLeaving.size() == 12, qPrintable(names.join(' ')));
+        for (const QList<QVariant>& tile : std::as_const(afterLeaving))
+            QVERIFY(near(centre(tile.at(1).value<QImage>()), kGreen));
+    }
+
+    // Disconnect stops the fill and its connections at once and clears the tiles; Exit mid-fill
+    // closes the window without waiting for it.
+    void disconnectAndExitMidFill() {
+        FtpServer::Options options;
+        options.replyDelayMs = 60;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        for (int i = 0; i < 12; ++i)
+            server->writeFile(QStringLiteral("a/%1.jpg").arg(i), cameraJpeg(kBlue, kRed));
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        ScriptedDialogs dialogs;
+        auto w = connected(*server, "a/");
+        QSignalSpy tiles(filler(*w), &ThumbnailFiller::tileReady);
+        QVERIFY(tiles.wait(30000));
+        w->toolbarButton("disc")->trigger();
+        QVERIFY(!filler(*w)->busy());
+        QVERIFY(noConnectionBusy(*w));
+        QCOMPARE(w->LV->topLevelItemCount(), 0);
+        const qsizetype delivered = tiles.size();
+        QVERIFY(!tiles.wait(500)); // nothing more arrives
+        QCOMPARE(tiles.size(), delivered);
+        w.reset(); // Exit closes every window
+
+        QPointer<frmMain> window = connected(*server, "a/").release();
+        QSignalSpy more(filler(*window), &ThumbnailFiller::tileReady);
+        QVERIFY(more.wait(30000));
+        QVERIFY(filler(*window)->busy());
+        window->mnuexit->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
+    // One selection in both views; a double-click on a tile does what it does in the list; the
+    // toggle's menu item, button and shortcut agree, and the choice is remembered.
+    void oneSelectionAndTheListsDoubleClick() {
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+        server->writeFile("p/a.jpg", cameraJpeg(kBlue, kRed));
+        server->writeFile("p/b.jpg", cameraJpeg(kBlue, kGreen));
+        server->writeFile("p/sub/c.jpg", cameraJpeg(kBlue, kGreen));
+        auto w = connected(*server, "p/");
+        w->LV->setCurrentItem(entry(*w, "b.jpg"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w->LV, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(w->thumbnails()->gridShown());
+        QVERIFY(w->toolbarButton("thumbs")->isChecked() && w->mnuThumbnails->isChecked());
+        QCOMPARE(Settings::Keys::frmMainThumbnails.read(), QStringLiteral("Yes"));
+        QVERIFY(grid(*w)->selectionModel()->isSelected(tile(*w, "b.jpg")));
+
+        grid(*w)->selectionModel()->select(tile(*w, "a.jpg"), QItemSelectionModel::ClearAndSelect);
+        w->toolbarButton("thumbs")->trigger();
+        QVERIFY(!w->thumbnails()->gridShown() && !w->mnuThumbnails->isChecked());
+        QCOMPARE(Settings::Keys::frmMainThumbnails.read(), QStringLiteral("No"));
+        QCOMPARE(w->LV->selectedItems(), QList<QTreeWidgetItem*>{entry(*w, "a.jpg")});
+        w->mnuThumbnails->trigger();
+        QVERIFY(w->thumbnails()->gridShown());
+
+        Q_EMIT grid(*w)->doubleClicked(tile(*w, "a.jpg"));
+        QTRY_VERIFY(w->pic->isVisible());
+        Q_EMIT grid(*w)->doubleClicked(tile(*w, "sub/"));
+        QTRY_VERIFY(entry(*w, "c.jpg"));
+        QTRY_VERIFY(!grid(*w)->picture("c.jpg").isNull());
+        QVERIFY(near(centre(grid(*w)->picture("c.jpg")), kGreen));
+    }
+};
+
+CORVALA_TEST_MAIN(RemoteThumbnailsTest)
+#include "tst_remotethumbnails.moc"
