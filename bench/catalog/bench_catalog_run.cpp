@@ -1,8 +1,10 @@
 // The catalogue run over a wide tree (1,000 directories of 20 photos each) on loopback pyftpdlib and
 // vsftpd, against the lftp command-line tool's "find" over the same tree in the same run. Ours is
-// the whole run: the walk through the FTP control, then the rows added to a fresh catalogue.
+// the whole run: the walk through the FTP control with the rows added to a fresh catalogue in
+// batches as it goes ("walk" is the time up to the walk's end, the last batch after it).
 // Prints our wall time divided by lftp's. Never part of the test run.
 #include "FtpServer.h"
+#include "catalog/CatalogReport.h"
 #include "catalog/CatalogWalk.h"
 #include "catalog/InetCatalogLister.h"
 #include "catalog/PhotologStore.h"
@@ -41,19 +43,29 @@ RunTimes timeOurRun(const FtpServer& server) {
     RunTimes times;
     QElapsedTimer clock;
     clock.start();
-    // As the run does: one operation, the login in its first listing.
+    // As the run does: one operation, the login in its first listing, the found photos added in
+    // batches while the walk goes on.
     InetOperation operation(inet);
     operation.list(QString());
-    InetCatalogLister lister(operation);
-    CatalogWalk walk(lister, inet.currentDirectory());
-    walk.run();
-    times.walkMs = double(clock.nsecsElapsed()) / 1e6;
     Database catalogue = Database::create(dir.filePath(PhotologTable::File));
     catalogue.execute(PhotologTable::Create);
     catalogue.execute(PhotologTable::CreateIndex);
-    const CatalogAdditions added = addMissingPhotos(catalogue, inet.RemoteHost(), walk.found());
+    InetCatalogLister lister(operation);
+    CatalogWalk walk(lister, inet.currentDirectory());
+    // The report's lists spooled as the run spools them.
+    CatalogRunResult run;
+    MissingPhotos photos(
+        catalogue, inet.RemoteHost(),
+        {.added = [&run](const QString& entry, int) { run.added.append(entry); }, .tooLong = {}});
+    walk.setPhotoFound([&](const QString& entry) {
+        run.found.append(entry);
+        photos.add(entry);
+    });
+    walk.run();
+    times.walkMs = double(clock.nsecsElapsed()) / 1e6;
+    photos.finish();
     times.totalMs = double(clock.nsecsElapsed()) / 1e6;
-    times.found = added.added.size();
+    times.found = run.added.size();
     if (!walk.unlisted().isEmpty())
         std::fprintf(stderr, "%d directories not listed\n", int(walk.unlisted().size()));
     return times;

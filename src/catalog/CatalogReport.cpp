@@ -7,13 +7,12 @@ const QString CrLf = QStringLiteral("\r\n");
 QString catalogReportText(const CatalogRunResult& run) {
     QString text = QStringLiteral("The following photo files were found on ") + run.host +
                    QStringLiteral(": ") + CrLf + CrLf;
-    for (const QString& entry : run.found)
-        text += entry + CrLf;
+    const auto addLine = [&text](const QString& entry) { text += entry + CrLf; };
+    run.found.forEach(addLine);
     text += CrLf + CrLf + QStringLiteral("The following photo files were were added: ") + CrLf + CrLf;
     if (run.added.isEmpty())
         text += QStringLiteral("All files already cataloged.");
-    for (const QString& entry : run.added)
-        text += entry + CrLf;
+    run.added.forEach(addLine);
     text += CrLf + CrLf;
     if (!run.unlisted.isEmpty()) {
         text += QStringLiteral("The following directories could not be listed: ") + CrLf + CrLf;
@@ -25,9 +24,11 @@ QString catalogReportText(const CatalogRunResult& run) {
         text +=
             QStringLiteral("The following photo files were not added, a name is too long for the catalog: ") +
             CrLf + CrLf;
-        for (const CatalogProblem& problem : run.tooLong)
-            text += problem.entry + CrLf;
+        run.tooLong.forEach(addLine);
         text += CrLf + CrLf;
     }
+    if (!run.cut.isEmpty())
+        text +=
+            QStringLiteral("The catalog run did not walk the whole server: ") + run.cut + CrLf + CrLf + CrLf;
     return text + QStringLiteral("**End of Report**");
 }

@@ -1,19 +1,24 @@
 #pragma once
 
 #include "catalog/CatalogWalk.h"
+#include "catalog/SpooledEntries.h"
 
 #include <QString>
 #include <QStringList>
 
-// What one catalogue run found, added and left out.
+// What one catalogue run found, added and left out. The photo lists are spooled to disk, so that a
+// run holds none of them in memory; the directories not listed are at most the run's limit of
+// directories.
 struct CatalogRunResult {
     QString host;
-    QStringList found;
-    QStringList added;
+    SpooledEntries found;
+    SpooledEntries added;
     QList<CatalogProblem> unlisted; // directories whose listing failed or that lie too deep
-    QList<CatalogProblem> tooLong;  // photos with a value too long for the catalogue
+    SpooledEntries tooLong;         // photos with a value too long for the catalogue
+    QString cut;                    // why the walk stopped early (a limit); empty when it did not
 };
 
 // The text DoReportShow puts into the report viewer: the found and the added photos, then (only
-// when there are any) the directories not listed and the photos not added, and the end line.
+// when there are any) the directories not listed, the photos not added and where the walk was cut,
+// and the end line.
 QString catalogReportText(const CatalogRunResult& run);

@@ -10,6 +10,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Directories.h"
 #include "platform/ErrorReport.h"
+#include "platform/OptionValues.h"
+#include "platform/Settings.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
 
@@ -32,6 +34,21 @@ void closeBusy(const QPointer<frmBusy>& busy) {
 void setStatus(const QPointer<frmBusy>& busy, const QString& text) {
     if (busy)
         busy->lblCatStatus->setText(text);
+}
+
+// The limits of one walk as stored; a stored text that is no positive number reads as the default.
+CatalogWalk::Limits walkLimits() {
+    CatalogWalk::Limits limits;
+    const auto stored = [](const Settings::Key& key, qint64 fallback) {
+        const QString text = key.read();
+        if (!OptionValues::isNumeric(text))
+            return fallback;
+        const double value = OptionValues::number(text);
+        return value >= 1 && value <= 1e15 ? qint64(value) : fallback;
+    };
+    limits.directories = stored(Settings::Keys::CatalogMaxDirectories, limits.directories);
+    limits.entries = stored(Settings::Keys::CatalogMaxEntries, limits.entries);
+    return limits;
 }
 } // namespace
 
@@ -60,19 +77,12 @@ void DoCurServerCatalog(Inet& inet, QWidget* owner) {
             operation.list(QString());
             start = inet.currentDirectory();
         }
-        InetCatalogLister lister(operation);
-        CatalogWalk walk(lister, start);
-        walk.setLineShown([&busy](const QString& line) { setStatus(busy, line); });
-        walk.run();
         run.host = inet.RemoteHost();
-        run.found = walk.found();
-        run.unlisted = walk.unlisted();
-
-        setStatus(busy, QStringLiteral("Preparing to fill database ..."));
         catalogHandle() = Database::open(Directories::dataFile(PhotologTable::File));
         QElapsedTimer sinceEvents;
         sinceEvents.start();
         const auto added = [&](const QString& entry, int count) {
+            run.added.append(entry);
             if (sinceEvents.elapsed() < kEventsEveryMs)
                 return;
             if (busy) {
@@ -82,9 +92,26 @@ void DoCurServerCatalog(Inet& inet, QWidget* owner) {
             operation.letEventsRun();
             sinceEvents.restart();
         };
-        CatalogAdditions additions = addMissingPhotos(catalogHandle(), run.host, run.found, added);
-        run.added = std::move(additions.added);
-        run.tooLong = std::move(additions.tooLong);
+        // The found photos are decided and written in batches while the walk goes on, and the
+        // report's lists are spooled to disk, so that a server of any size costs the run no more
+        // memory than a batch; a walk that does not end keeps no row.
+        MissingPhotos photos(catalogHandle(), run.host,
+                             {.added = added, .tooLong = [&run](const CatalogProblem& problem) {
+                                  run.tooLong.append(problem.entry);
+                              }});
+        InetCatalogLister lister(operation);
+        CatalogWalk walk(lister, start, walkLimits());
+        walk.setLineShown([&busy](const QString& line) { setStatus(busy, line); });
+        walk.setPhotoFound([&](const QString& entry) {
+            run.found.append(entry);
+            photos.add(entry);
+        });
+        walk.run();
+        run.unlisted = walk.unlisted();
+        run.cut = walk.cut();
+
+        setStatus(busy, QStringLiteral("Preparing to fill database ..."));
+        photos.finish();
         if (busy && !run.added.isEmpty()) {
             busy->lblCatStatus->setText(QStringLiteral("Adding: ") +
                                         splitFoundEntry(run.added.last()).second);

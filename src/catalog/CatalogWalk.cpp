@@ -9,10 +9,13 @@ const QString LineEnd = QStringLiteral("\r\n");
 QString problemText(const AppError& error) {
     return QStringLiteral("Error #%1 %2").arg(error.number()).arg(error.description());
 }
+
+// Unwinds the walk from where it reached a limit.
+struct LimitReached {};
 } // namespace
 
-CatalogWalk::CatalogWalk(CatalogLister& lister, QString startDirectory)
-    : m_lister(lister), m_start(std::move(startDirectory)) {}
+CatalogWalk::CatalogWalk(CatalogLister& lister, QString startDirectory, Limits limits)
+    : m_lister(lister), m_start(std::move(startDirectory)), m_limits(limits) {}
 
 bool CatalogWalk::isPhotoLine(const QString& line) {
     if (line.endsWith(QLatin1Char('/')) || line.size() < 3)
@@ -30,10 +33,16 @@ void CatalogWalk::run() {
     m_found.clear();
     m_unlisted.clear();
     m_visited.clear();
+    m_cut.clear();
+    m_directories = 1;
+    m_entries = 0;
     const QString absolute = RemotePath::resolve(m_start, QString());
     const CatalogListing listing = m_lister.list(absolute);
     firstVisit(listing, absolute);
-    AddFiles(listing, QString(), 0);
+    try {
+        AddFiles(listing, QString(), 0);
+    } catch (const LimitReached&) {
+    }
 }
 
 bool CatalogWalk::firstVisit(const CatalogListing& listing, const QString& absolute) {
@@ -50,6 +59,14 @@ void CatalogWalk::walkDirectory(const QString& path, int depth) {
         m_unlisted.append({path, QStringLiteral("deeper than %1 levels").arg(MaxDepth)});
         return;
     }
+    if (m_directories >= m_limits.directories) {
+        m_cut = QStringLiteral("The walk stopped at %1 directories, the most one run lists; %2 and what "
+                               "follows it were not walked.")
+                    .arg(m_limits.directories)
+                    .arg(path);
+        throw LimitReached{};
+    }
+    ++m_directories;
     const QString absolute = RemotePath::resolve(m_start, path);
     CatalogListing listing;
     try {
@@ -69,11 +86,23 @@ void CatalogWalk::AddFiles(const CatalogListing& listing, const QString& path, i
     for (qsizetype end = text.indexOf(LineEnd, from); end >= 0; end = text.indexOf(LineEnd, from)) {
         const QString line = text.mid(from, end - from);
         from = end + LineEnd.size();
+        if (m_entries >= m_limits.entries) {
+            m_cut = QStringLiteral("The walk stopped at %1 entries, the most one run looks at; %2 and what "
+                                   "follows it were not looked at.")
+                        .arg(m_limits.entries)
+                        .arg(path + line);
+            throw LimitReached{};
+        }
+        ++m_entries;
         if (m_lineShown)
             m_lineShown(line);
-        if (isPhotoLine(line))
-            m_found.append(path.isEmpty() ? QStringLiteral("/") + line : path + line);
-        else if (isWalkedDirectoryLine(line))
+        if (isPhotoLine(line)) {
+            const QString entry = path.isEmpty() ? QStringLiteral("/") + line : path + line;
+            if (m_photoFound)
+                m_photoFound(entry);
+            else
+                m_found.append(entry);
+        } else if (isWalkedDirectoryLine(line))
             walkDirectory(path + line, depth + 1);
     }
 }

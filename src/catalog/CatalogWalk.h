@@ -30,6 +30,13 @@ struct CatalogProblem {
     bool operator==(const CatalogProblem&) const = default;
 };
 
+// How far one catalogue walk goes at most, so that a server with endless directories or entries
+// ends it: the directories listed and the listing lines looked at.
+struct CatalogWalkLimits {
+    qint64 directories = 100'000;
+    qint64 entries = 1'000'000;
+};
+
 // The walk of a catalogue run: every photo below the directory the run starts in. Directories are
 // listed by absolute path from that start, so nothing else that moves the control moves the walk;
 // found entries keep their relative form: "/" + name at the start, "images/old/" + name below.
@@ -42,19 +49,27 @@ public:
     // reveals.
     static constexpr int MaxDepth = 50;
 
-    CatalogWalk(CatalogLister& lister, QString startDirectory);
+    using Limits = CatalogWalkLimits;
+
+    CatalogWalk(CatalogLister& lister, QString startDirectory, Limits limits = {});
 
     // Called for every listing line looked at, and so between all steps (the progress window's
     // status; the run lets window events run there).
     void setLineShown(std::function<void(const QString& line)> shown) { m_lineShown = std::move(shown); }
+    // Called for every photo found, in the walk's order, so that a run keeps no list of them. Without
+    // it the photos are kept in found().
+    void setPhotoFound(std::function<void(const QString& entry)> found) { m_photoFound = std::move(found); }
 
     // Lists the start directory and walks everything below it. A failed first listing is raised;
-    // a failed listing below is named in unlisted() and the walk goes on with the next entry.
+    // a failed listing below is named in unlisted() and the walk goes on with the next entry. A walk
+    // that reaches a limit stops there and says so in cut().
     void run();
 
     const QStringList& found() const { return m_found; }
     // Directories not walked: their listing failed, or they lie deeper than MaxDepth.
     const QList<CatalogProblem>& unlisted() const { return m_unlisted; }
+    // Why the walk stopped before its end (a limit it reached); empty when it walked everything.
+    const QString& cut() const { return m_cut; }
 
     static bool isPhotoLine(const QString& line);
     static bool isWalkedDirectoryLine(const QString& line);
@@ -68,8 +83,13 @@ private:
 
     CatalogLister& m_lister;
     QString m_start;
+    Limits m_limits;
     std::function<void(const QString&)> m_lineShown;
+    std::function<void(const QString&)> m_photoFound;
     QStringList m_found;
+    QString m_cut;
+    qint64 m_directories = 0;
+    qint64 m_entries = 0;
     QList<CatalogProblem> m_unlisted;
     QSet<QString> m_visited;
 };

@@ -4,6 +4,7 @@
 #include "database/DatabaseErrors.h"
 #include "database/TextComparison.h"
 
+#include <QSet>
 #include <QStringView>
 #include <algorithm>
 #include <numeric>
@@ -14,7 +15,15 @@ const QString Lookup =
     QStringLiteral("SELECT * FROM [photolog] WHERE [fpath] = ? AND [filnm] = ? AND [serverip] = ?");
 const QString Append =
     QStringLiteral("INSERT INTO [photolog] ([serverip], [fpath], [filnm]) VALUES (?, ?, ?)");
-const QString ServerRows = QStringLiteral("SELECT [fpath], [filnm] FROM [photolog] WHERE [serverip] = ?");
+// The server's rows of some names: what one batch of found photos is decided against.
+QString serverRowsNamed(qsizetype names) {
+    QString statement =
+        QStringLiteral("SELECT [fpath], [filnm] FROM [photolog] WHERE [serverip] = ? AND [filnm] IN (?");
+    statement.reserve(statement.size() + 3 * names);
+    for (qsizetype i = 1; i < names; ++i)
+        statement += QStringLiteral(", ?");
+    return statement + QLatin1Char(')');
+}
 
 // A photo as the catalogue tells one from another: directory and name, each compared as the
 // columns compare (NOCASE).
@@ -70,7 +79,7 @@ int compare(const SortKey& a, const SortKey& b, PhotoOfA photoOfA, PhotoOfB phot
     return compare(photoOfA(a.photo), photoOfB(b.photo));
 }
 
-// What a lookup per found photo would tell, decided once for the whole list with the columns' own
+// What a lookup per found photo would tell, decided once for a batch of them with the columns' own
 // comparison: the found photos in groups of equal ones, and whether the catalogue holds each group
 // for the server. 200,000 lookups cost more than the inserts they guard.
 class FoundPhotos {
@@ -163,39 +172,90 @@ std::pair<QString, QString> splitFoundEntry(const QString& entry) {
     return {photo.directory.toString(), photo.name.toString()};
 }
 
-CatalogAdditions addMissingPhotos(Database& database, const QString& server, const QStringList& found,
-                                  const std::function<void(const QString&, int)>& added) {
-    PhotologStore store(database);
-    CatalogAdditions result;
-    // One transaction for the whole phase: a commit per row would cost a disk sync each. Whatever
-    // ends the phase early (an error, a cancel from the callback) keeps the rows added so far. The
-    // server's rows are read inside it, so no other program adds one unseen.
-    DatabaseTransaction transaction(database);
+MissingPhotos::MissingPhotos(Database& database, QString server, Receivers receivers)
+    : m_database(database), m_server(std::move(server)), m_receivers(std::move(receivers)), m_store(database),
+      m_transaction(database) {
+    m_batch.reserve(BatchSize);
+}
+
+void MissingPhotos::add(const QString& entry) {
+    m_batch.append(entry);
+    if (m_batch.size() < BatchSize)
+        return;
+    // A database error keeps the rows appended so far, as it does at the end; a cancel during the
+    // walk keeps none, as a walk that never ended.
     try {
-        FoundPhotos photos(found, database.openRecordset(ServerRows, {server}));
-        for (qsizetype i = 0; i < found.size(); ++i) {
-            const qsizetype group = photos.group(i);
-            if (photos.catalogued(group))
-                continue;
-            const QString& entry = found[i];
-            const Photo& photo = photos.photo(i);
-            try {
-                store.append(server, photo.directory, photo.name);
-            } catch (const AppError& error) {
-                if (error.number() != DatabaseError::FieldTooSmall)
-                    throw;
-                result.tooLong.append({entry, error.description()});
-                continue;
-            }
-            photos.setCatalogued(group);
-            result.added.append(entry);
-            if (added)
-                added(entry, int(result.added.size()));
-        }
-    } catch (...) {
-        transaction.commit();
+        decide();
+    } catch (const AppError&) {
+        m_transaction.commit();
         throw;
     }
-    transaction.commit();
+}
+
+void MissingPhotos::finish() {
+    // Whatever ends the last batch early (an error, a cancel from a receiver) keeps the rows
+    // appended so far.
+    try {
+        decide();
+    } catch (...) {
+        m_transaction.commit();
+        throw;
+    }
+    m_transaction.commit();
+}
+
+void MissingPhotos::decide() {
+    const QStringList batch = std::exchange(m_batch, {});
+    m_batch.reserve(BatchSize);
+    if (batch.isEmpty())
+        return;
+    // The catalogue's rows of these names, read inside the transaction: rows earlier batches
+    // appended count, and no other program adds one unseen.
+    QSet<QString> distinct;
+    QVariantList values{m_server};
+    for (const QString& entry : batch) {
+        const QString name = entry.sliced(entry.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!distinct.contains(name)) {
+            distinct.insert(name);
+            values.append(name);
+        }
+    }
+    FoundPhotos photos(batch, m_database.openRecordset(serverRowsNamed(values.size() - 1), values));
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const qsizetype group = photos.group(i);
+        if (photos.catalogued(group))
+            continue;
+        const QString& entry = batch[i];
+        const Photo& photo = photos.photo(i);
+        try {
+            m_store.append(m_server, photo.directory, photo.name);
+        } catch (const AppError& error) {
+            if (error.number() != DatabaseError::FieldTooSmall)
+                throw;
+            if (m_receivers.tooLong)
+                m_receivers.tooLong({entry, error.description()});
+            continue;
+        }
+        photos.setCatalogued(group);
+        ++m_added;
+        if (m_receivers.added)
+            m_receivers.added(entry, m_added);
+    }
+}
+
+CatalogAdditions addMissingPhotos(Database& database, const QString& server, const QStringList& found,
+                                  const std::function<void(const QString&, int)>& added) {
+    CatalogAdditions result;
+    MissingPhotos photos(database, server,
+                         {.added =
+                              [&](const QString& entry, int count) {
+                                  result.added.append(entry);
+                                  if (added)
+                                      added(entry, count);
+                              },
+                          .tooLong = [&](const CatalogProblem& problem) { result.tooLong.append(problem); }});
+    for (const QString& entry : found)
+        photos.add(entry);
+    photos.finish();
     return result;
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "catalog/CatalogWalk.h"
+#include "database/Database.h"
 #include "database/PreparedStatement.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
-
-class Database;
 
 // Every statement the catalogue run issues on table photolog. Values are bound, never spliced into
 // the statement; text compares without regard to case, as the engine does.
@@ -38,6 +37,45 @@ std::pair<QString, QString> splitFoundEntry(const QString& entry);
 struct CatalogAdditions {
     QStringList added;             // entries appended, in order
     QList<CatalogProblem> tooLong; // entries left out because a value is too long for its column
+};
+
+// Adds the photos a catalogue run finds while it finds them, so that no list of them is kept: they
+// are decided and written in batches, each against only the catalogue's rows of its own names, all
+// inside one transaction. Rows and decisions are those one decision over the whole list gives: a
+// photo the catalogue holds for the server (or that an earlier entry added) is left out, every other
+// distinct photo is appended once, at its first entry, and an entry with a value too long for its
+// column is handed to `tooLong`. Only the batch is held.
+class MissingPhotos {
+public:
+    static constexpr qsizetype BatchSize = 1000;
+
+    // Where the decisions go as they are made: `added` after each append with the entry and the
+    // count so far (the progress window; the run lets window events run there), `tooLong` with each
+    // entry left out and why.
+    struct Receivers {
+        std::function<void(const QString& entry, int count)> added;
+        std::function<void(const CatalogProblem& problem)> tooLong;
+    };
+
+    MissingPhotos(Database& database, QString server, Receivers receivers);
+
+    // Takes one found entry; a full batch is decided and written at once. A database error keeps
+    // the rows appended before it and is raised.
+    void add(const QString& entry);
+    // Decides the last batch and commits the transaction. An error keeps the rows appended before
+    // it and is raised. Without finish (a walk that ended early), nothing appended stays.
+    void finish();
+
+private:
+    void decide();
+
+    Database& m_database;
+    QString m_server;
+    Receivers m_receivers;
+    PhotologStore m_store;
+    DatabaseTransaction m_transaction;
+    QStringList m_batch;
+    int m_added = 0;
 };
 
 // Appends every found entry that the catalogue does not hold yet for `server`, in one transaction. An

@@ -90,6 +90,11 @@ inline const Key SupportEmail{ProgramSettings, QStringLiteral("SupportEmail"),
 inline const Key Author{ProgramSettings, QStringLiteral("Author"), QStringLiteral("Corvala Software")};
 inline const Key SysInfoTools{ProgramSettings, QStringLiteral("SysInfoTools"),
                               QStringLiteral("hardinfo;kinfocenter;gnome-system-monitor;lshw-gtk")};
+// How far one catalogue run walks a server at most: directories listed and listing lines looked at.
+inline const Key CatalogMaxDirectories{ProgramSettings, QStringLiteral("CatalogMaxDirectories"),
+                                       QStringLiteral("100000")};
+inline const Key CatalogMaxEntries{ProgramSettings, QStringLiteral("CatalogMaxEntries"),
+                                   QStringLiteral("1000000")};
 } // namespace Keys
 
 } // namespace Settings

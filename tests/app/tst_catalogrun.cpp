@@ -236,6 +236,29 @@ private Q_SLOTS:
         QCOMPARE(dialogs.prompts().size(), 1); // the host key question only
     }
 
+    // A server wider than a run may walk: the walk stops at the stored limit, the report names the
+    // cut, and the rows are those of the photos the report lists as found.
+    void walkStopsAtTheStoredLimit() {
+        ScriptedDialogs dialogs;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+        for (int lot = 0; lot < 8; ++lot)
+            server->writeFile(QStringLiteral("lot%1/photo%1.jpg").arg(lot), "x");
+        Settings::Keys::CatalogMaxDirectories.write(QStringLiteral("4"));
+        frmMain w;
+        w.show();
+        connectTo(w, *server);
+        w.mnuCatalogPhotos->trigger();
+        const QStringList sections = reportSections(server->address());
+        QCOMPARE(sections.value(0).split(',').size(), 3); // the start and three lots listed
+        QVERIFY2(
+            reportText().contains(QStringLiteral("The catalog run did not walk the whole server: The walk "
+                                                 "stopped at 4 directories, the most one run lists; lot")),
+            qPrintable(reportText()));
+        QCOMPARE(catalogRows().size(), 3);
+        QTRY_VERIFY(!busyWindow(w));
+        QVERIFY2(dialogs.prompts().isEmpty(), qPrintable(dialogs.messageTexts().join('\n')));
+    }
+
     // The toolbar asks first; the report question's Cancel runs, shows the report and stops asking.
     void questionsBeforeARun() {
         ScriptedDialogs dialogs;

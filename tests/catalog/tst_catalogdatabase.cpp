@@ -91,13 +91,20 @@ private Q_SLOTS:
         QCOMPARE(longServer.tooLong.size(), 2);
     }
 
-    // The run decides its whole list at once instead of a lookup per photo: it must add exactly what
-    // those lookups add, in the found order, whatever the case, alphabet or length of the names.
+    // The run decides its photos a batch at a time instead of a lookup per photo: it must add exactly
+    // what those lookups add, in the found order, whatever the case, alphabet or length of the names,
+    // also when equal names fall into different batches.
+    void addsWhatALookupPerPhotoWould_data() {
+        QTest::addColumn<bool>("spread");
+        QTest::newRow("in one batch") << false;
+        QTest::newRow("each in a batch of its own") << true;
+    }
     void addsWhatALookupPerPhotoWould() {
+        QFETCH(bool, spread);
         const QString tooLong = QString(151, QLatin1Char('t'));
         const QString withNul = QStringLiteral("x") + QChar(0) + QStringLiteral("y.jpg");
         const QStringList existing{"ftp.one|/|Kite.jpg", "FTP.ONE|images/|Old.GIF", "ftp.two|/|b.jpg"};
-        const QStringList found{"/kite.JPG",      // catalogued, in another case
+        const QStringList named{"/kite.JPG",      // catalogued, in another case
                                 "/\u212Aite.jpg", // a Kelvin sign: the same name
                                 "IMAGES/old.gif", // catalogued, directory in another case
                                 "/b.jpg",         // only another server has it
@@ -117,6 +124,12 @@ private Q_SLOTS:
                                 "/x",
                                 "/" + tooLong,
                                 "/" + tooLong.toUpper()};
+        QStringList found;
+        for (const QString& entry : named) {
+            found << entry;
+            for (qsizetype i = 1; spread && i < MissingPhotos::BatchSize; ++i)
+                found << QStringLiteral("fill/%1.jpg").arg(found.size());
+        }
         QTemporaryDir dir;
         auto catalogue = [&](const QString& name) {
             Database db = Database::create(dir.filePath(name));
@@ -134,6 +147,7 @@ private Q_SLOTS:
         PhotologStore store(oneByOne);
         QStringList added;
         int refused = 0;
+        DatabaseTransaction reference(oneByOne); // a disk sync per row would take minutes
         for (const QString& entry : found) {
             const auto [directory, name] = splitFoundEntry(entry);
             try {
@@ -144,10 +158,12 @@ private Q_SLOTS:
                 ++refused;
             }
         }
+        reference.commit();
         QCOMPARE(additions.added, added);
         QCOMPARE(additions.tooLong.size(), refused);
         QCOMPARE(rows(atOnce), rows(oneByOne));
         // And what those lookups add, spelled out.
+        added.removeIf([](const QString& entry) { return entry.startsWith(QLatin1String("fill/")); });
         QCOMPARE(added, (QStringList{"/b.jpg", "/a.jpg", "a/a.jpg", "/abcdefghijklmnopq.jpg",
                                      "/abcdefghijklmnop", "/abcdefghijklmnopr.jpg", "/\u00e4rger.jpg",
                                      "/\u00e4rger", "/arger.jpg", "/" + withNul, "/x"}));

@@ -125,23 +125,65 @@ private Q_SLOTS:
         QCOMPARE(deep.unlisted().first().entry, QStringLiteral("a/").repeated(CatalogWalk::MaxDepth + 1));
     }
 
+    // A server with endless directories: the walk stops at the first limit it reaches and says where.
+    // The photos it found go to the receiver as they are found, and no list of them is kept.
+    void limitsCutTheWalk_data() {
+        QTest::addColumn<qint64>("directories");
+        QTest::addColumn<qint64>("entries");
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("looked");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("directories") << qint64(10) << qint64(1000) << 10 << 20
+                                     << "The walk stopped at 10 directories, the most one run lists; "
+                                        "a/a/a/a/a/a/a/a/a/a/ and what follows it were not walked.";
+        QTest::newRow("entries") << qint64(1000) << qint64(7) << 4 << 7
+                                 << "The walk stopped at 7 entries, the most one run looks at; a/a/a/a/ and "
+                                    "what follows it were not looked at.";
+    }
+    void limitsCutTheWalk() {
+        QFETCH(qint64, directories);
+        QFETCH(qint64, entries);
+        QFETCH(int, listed);
+        QFETCH(int, looked);
+        QFETCH(QString, cut);
+        PreparedLister endless;
+        endless.fallback = [](const QString&) { return CatalogListing{lines({"x.jpg", "a/", "b/"}), {}}; };
+        CatalogWalk walk(endless, QStringLiteral("/"), CatalogWalk::Limits{directories, entries});
+        int lineCount = 0;
+        QStringList photos;
+        walk.setLineShown([&](const QString&) { ++lineCount; });
+        walk.setPhotoFound([&](const QString& entry) { photos << entry; });
+        walk.run();
+        QCOMPARE(endless.asked.size(), listed);
+        QCOMPARE(lineCount, looked);
+        QCOMPARE(walk.cut(), cut);
+        QCOMPARE(photos.size(), listed);
+        QCOMPARE(photos.first(), QStringLiteral("/x.jpg"));
+        QVERIFY(walk.found().isEmpty());
+        QVERIFY(walk.unlisted().isEmpty());
+    }
+
+    // The report's lists come back from their spool whole and in order, whatever a name holds.
     void reportText() {
         CatalogRunResult run;
         run.host = QStringLiteral("ftp.example.com");
-        run.found = QStringList{"/a.jpg", "images/b.gif"};
-        run.added = QStringList{"images/b.gif"};
+        for (const QString& entry :
+             {QStringLiteral("/a.jpg"), QStringLiteral("images/b\r\nc.gif"), QStringLiteral("images/b.gif")})
+            run.found.append(entry);
+        run.added.append(QStringLiteral("images/b.gif"));
         QCOMPARE(catalogReportText(run),
                  QStringLiteral("The following photo files were found on ftp.example.com: \r\n\r\n"
-                                "/a.jpg\r\nimages/b.gif\r\n\r\n\r\n"
+                                "/a.jpg\r\nimages/b\r\nc.gif\r\nimages/b.gif\r\n\r\n\r\n"
                                 "The following photo files were were added: \r\n\r\n"
                                 "images/b.gif\r\n\r\n\r\n**End of Report**"));
+        QCOMPARE(run.added.last(), QStringLiteral("images/b.gif"));
 
-        run.found.clear();
-        run.added.clear();
-        run.unlisted = {{QStringLiteral("images/"), QStringLiteral("Error #35761 Request timed out")}};
-        run.tooLong = {{QStringLiteral("/long.jpg"), {}}};
+        CatalogRunResult problems;
+        problems.host = QStringLiteral("ftp.example.com");
+        problems.unlisted = {{QStringLiteral("images/"), QStringLiteral("Error #35761 Request timed out")}};
+        problems.tooLong.append(QStringLiteral("/long.jpg"));
         QCOMPARE(
-            catalogReportText(run),
+            catalogReportText(problems),
             QStringLiteral("The following photo files were found on ftp.example.com: \r\n\r\n\r\n\r\n"
                            "The following photo files were were added: \r\n\r\n"
                            "All files already cataloged.\r\n\r\n"
@@ -149,6 +191,13 @@ private Q_SLOTS:
                            "images/ (Error #35761 Request timed out)\r\n\r\n\r\n"
                            "The following photo files were not added, a name is too long for the catalog: "
                            "\r\n\r\n/long.jpg\r\n\r\n\r\n**End of Report**"));
+
+        CatalogRunResult cut;
+        cut.cut = QStringLiteral("The walk stopped at 10 directories.");
+        QVERIFY(catalogReportText(cut).endsWith(
+            QStringLiteral("All files already cataloged.\r\n\r\n"
+                           "The catalog run did not walk the whole server: The walk stopped at 10 "
+                           "directories.\r\n\r\n\r\n**End of Report**")));
     }
 };
 
