@@ -173,6 +173,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!w);
     }
 
+    // Ctrl+A selects every entry of either list once the lists take several entries; with one at a
+    // time it leaves the selection as it was.
+    void selectAll_data() {
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<bool>("multiSelect");
+        QTest::newRow("local, several at a time") << "lvLoc" << true;
+        QTest::newRow("remote, several at a time") << "lvRem" << true;
+        QTest::newRow("local, one at a time") << "lvLoc" << false;
+        QTest::newRow("remote, one at a time") << "lvRem" << false;
+    }
+    void selectAll() {
+        QFETCH(QString, listName);
+        QFETCH(bool, multiSelect);
+        Settings::Keys::frmTransMulti.write(multiSelect ? QStringLiteral("1") : QStringLiteral("0"));
+        const QString local = freshDir();
+        MainStandIn main(*m_server);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTreeWidget* lv = list(w, qPrintable(listName));
+        QTRY_VERIFY(lv->topLevelItemCount() >= 2);
+        makeCurrent(lv, lv->topLevelItem(1)->text(0));
+
+        QTest::keyClick(lv, Qt::Key_A, Qt::ControlModifier);
+
+        QCOMPARE(lv->selectedItems().size(), multiSelect ? lv->topLevelItemCount() : 1);
+        QVERIFY(dialogs.prompts().isEmpty());
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+
     // The local list follows the disk: a file made by another program shows without a key.
     void localListFollowsTheDisk() {
         const QString local = freshDir();

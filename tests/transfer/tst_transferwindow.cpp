@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "SilentServer.h"
 #include "TransferFixture.h"
 #include "platform/AnimationPlayer.h"
 #include "platform/Operation.h"
@@ -338,6 +339,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!w);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(Settings::read(Settings::ProgramSettings, QStringLiteral("frmTransFR")), "1");
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
+    // A server that takes the connection and never greets: while the window's connect waits for
+    // it, Escape still goes back to the photo view, and the window goes once the login unwound,
+    // long before the connect's time-out, without a message.
+    void escapeWhileTheServerNeverGreets() {
+        SilentServer silent;
+        QVERIFY(silent.isListening());
+        // The main window's control as the transfer window copies it.
+        struct SilentMain : MainWindowLink {
+            void DoHeaderGrab(QString&, QString&, QString&, QString&, QString&) override {}
+            Inet& Inet1() override { return inet; }
+            void showLocalPhoto(const QString&) override {}
+            Inet inet;
+        } main;
+        main.inet.setRemoteHost(QStringLiteral("127.0.0.1"));
+        main.inet.setRemotePort(silent.port());
+        main.inet.setUserName(QStringLiteral("seller"));
+        main.inet.setPassword(QStringLiteral("secret"));
+        ScriptedDialogs dialogs;
+        QDir::setCurrent(m_box.makeDir("silent"));
+        auto* window = new frmTransfer(main);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmTransfer> w(window);
+        window->show();
+        whenReady(
+            window, [&] { return w->Inet1().StillExecuting(); },
+            [&] { QTest::keyClick(w->findChild<QTreeWidget*>("lvLoc"), Qt::Key_Escape); });
+        window->Form_Load();
+        QTRY_VERIFY(!w);
         QVERIFY(dialogs.prompts().isEmpty());
     }
 };
