@@ -1,18 +1,20 @@
 #!/usr/bin/python3
-"""Demo FTP server for a first run of Corvala: a generated sample tree served on loopback.
+"""Demo server for a first run of Corvala: a generated sample tree served on loopback.
 
 Makes a few directories of photos of several sizes and formats, a text file and an HTML page under
---root (when it is empty), then serves them with pyftpdlib on 127.0.0.1 and a free port. Prints
-"PORT <n>" once it listens. Runs until it is stopped (SIGTERM or SIGINT).
+--root (when it is empty), then serves them on 127.0.0.1 and a free port, by --protocol: plain FTP,
+FTP with explicit TLS (ftpes), FTP with implicit TLS (ftps) or SFTP. The certificate or host key is
+made at start into --state. Prints "PORT <n>" once it listens, after "FINGERPRINT <text>" for a
+secure protocol: the server's identity as the program shows it when it asks whether to trust it.
+Runs until it is stopped (SIGTERM or SIGINT).
 """
 import argparse
+import base64
+import hashlib
 import os
 import sys
 
 from PIL import Image, ImageDraw
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
 
 # (directory, file name, width, height, two colours of its gradient)
 PHOTOS = [
@@ -86,9 +88,100 @@ def make_tree(root):
         f.write(INDEX)
 
 
+def make_certificate(state):
+    """A self-signed certificate for 127.0.0.1 and its key, made once into `state`; returns their
+    paths and the fingerprint of the certificate's public key as the program shows it."""
+    from OpenSSL import crypto
+
+    certfile = os.path.join(state, "certificate.pem")
+    keyfile = os.path.join(state, "key.pem")
+    if not os.path.exists(certfile):
+        key = crypto.PKey()
+        key.generate_key(crypto.TYPE_RSA, 2048)
+        certificate = crypto.X509()
+        certificate.get_subject().CN = "Corvala demo server"
+        certificate.set_serial_number(int.from_bytes(os.urandom(8), "big"))
+        certificate.gmtime_adj_notBefore(0)
+        certificate.gmtime_adj_notAfter(30 * 24 * 3600)
+        certificate.set_issuer(certificate.get_subject())
+        certificate.set_pubkey(key)
+        certificate.add_extensions([crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1")])
+        certificate.sign(key, "sha256")
+        with os.fdopen(os.open(keyfile, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb") as f:
+            f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, key))
+        with open(certfile, "wb") as f:
+            f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, certificate))
+    with open(certfile, "rb") as f:
+        certificate = crypto.load_certificate(crypto.FILETYPE_PEM, f.read())
+    spki = crypto.dump_publickey(crypto.FILETYPE_ASN1, certificate.get_pubkey())
+    return certfile, keyfile, "SHA256:" + base64.b64encode(hashlib.sha256(spki).digest()).decode()
+
+
+def ftp_handler(protocol, state):
+    """pyftpdlib's handler for the protocol; the fingerprint too ("" for plain FTP)."""
+    if protocol == "ftp":
+        from pyftpdlib.handlers import FTPHandler
+
+        return FTPHandler, ""
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class DataHandler(TLS_DTPHandler):
+        # A client may begin TLS on the data connection before it sends the transfer command (libcurl
+        # does); pyftpdlib would take that early read for a dropped connection and close it.
+        def readable(self):
+            if not self._initialized and not self._ssl_established:
+                return True
+            return super().readable()
+
+    class ImplicitHandler(TLS_FTPHandler):
+        # Implicit TLS: the handshake comes first, before the greeting.
+        def handle(self):
+            self.secure_connection(self.ssl_context)
+            super().handle()
+
+    handler = ImplicitHandler if protocol == "ftps" else TLS_FTPHandler
+    handler.certfile, handler.keyfile, fingerprint = make_certificate(state)
+    handler.dtp_handler = DataHandler
+    handler.tls_control_required = True
+    handler.tls_data_required = True
+    return handler, fingerprint
+
+
+def listen_on_kept_port(state, protocol, requested, listen):
+    """`listen(port)` on the requested port, else on the port this protocol's demo had last time
+    (the program trusts an identity per host and port), else on a free one; the port is kept."""
+    kept = os.path.join(state, "port-" + protocol)
+    port = requested
+    if not port and os.path.exists(kept):
+        with open(kept) as f:
+            port = int(f.read().strip() or 0)
+    try:
+        server = listen(port)
+    except OSError:
+        if requested:
+            raise
+        server = listen(0)
+    with open(kept, "w") as f:
+        f.write("%d\n" % server_port(server))
+    return server
+
+
+def server_port(server):
+    return server.socket.getsockname()[1] if hasattr(server, "socket") else server.getsockname()[1]
+
+
+def announce(port, fingerprint):
+    if fingerprint:
+        sys.stdout.write("FINGERPRINT %s\n" % fingerprint)
+    sys.stdout.write("PORT %d\n" % port)
+    sys.stdout.flush()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", required=True, help="directory to serve; filled with the sample tree when empty")
+    parser.add_argument("--state", help="directory for the certificate or host key (default: beside --root)")
+    parser.add_argument("--protocol", choices=["ftp", "ftpes", "ftps", "sftp"], default="ftp")
     parser.add_argument("--user", default="demo")
     parser.add_argument("--password", default="demo")
     parser.add_argument("--port", type=int, default=0, help="0: a free port")
@@ -97,15 +190,26 @@ def main():
     os.makedirs(args.root, exist_ok=True)
     if not os.listdir(args.root):
         make_tree(args.root)
+    state = args.state or os.path.join(os.path.dirname(os.path.abspath(args.root)), "server-state")
+    os.makedirs(state, mode=0o700, exist_ok=True)
+
+    if args.protocol == "sftp":
+        import demo_sftp
+
+        listener = listen_on_kept_port(state, args.protocol, args.port, demo_sftp.listen)
+        demo_sftp.serve(listener, args.root, args.user, args.password, state, announce)
+        return
+
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.servers import FTPServer
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmw")
-    handler = FTPHandler
+    handler, fingerprint = ftp_handler(args.protocol, state)
     handler.authorizer = authorizer
     handler.banner = "Corvala demo server ready"
-    server = FTPServer(("127.0.0.1", args.port), handler)
-    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
-    sys.stdout.flush()
+    server = listen_on_kept_port(state, args.protocol, args.port, lambda port: FTPServer(("127.0.0.1", port), handler))
+    announce(server_port(server), fingerprint)
     server.serve_forever(handle_exit=True)
 
 

@@ -8,12 +8,13 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite qt6-image-formats-plugins libgl-dev
   qtkeychain-qt6-dev libsodium-dev libcurl4-openssl-dev libssl-dev libsqlite3-dev
-  python3 python3-pyftpdlib python3-openssl python3-pil vsftpd openssh-server openssl curl poppler-utils lftp sqlite3
+  python3 python3-pyftpdlib python3-openssl python3-paramiko python3-pil vsftpd openssh-server openssl curl poppler-utils lftp sqlite3
   xvfb xauth fonts-dejavu-core
   qt6-svg-dev desktop-file-utils appstream lintian
 )
-# Of the above, what only the tests need (servers, file checkers, the package's validators).
-test_only=(vsftpd openssh-server python3-openssl openssl curl poppler-utils lftp sqlite3 desktop-file-utils appstream lintian)
+# Of the above, what only the tests need (servers, file checkers, the package's validators). The demo
+# server of ./run.sh --demo needs pyftpdlib, PIL, python3-openssl (FTP over TLS) and paramiko (SFTP).
+test_only=(vsftpd openssh-server openssl curl poppler-utils lftp sqlite3 desktop-file-utils appstream lintian)
 
 if [ "${1:-}" = "--program" ]; then
   wanted=()

@@ -6,16 +6,13 @@
 //
 // The certificate is signed by the fixture's test authority, which both sides are told to trust.
 // Needs root (vsftpd logs in a local account). Files live in temporary directories.
+#include "BenchSupport.h"
 #include "FtpServer.h"
 #include "TestCertificates.h"
-#include "platform/Wait.h"
-#include "remote/Inet.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -24,58 +21,16 @@ namespace {
 
 constexpr qint64 kSmallSize = 10 * 1024;
 
-bool writeFile(const QString& path, qint64 size) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(int(qMin<qint64>(size, 8 * 1024 * 1024)), Qt::Uninitialized);
-    for (qsizetype i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131) >> 3);
-    for (qint64 written = 0; written < size; written += block.size())
-        file.write(block.constData(), qMin<qint64>(block.size(), size - written));
-    return file.size() == size;
-}
-
-// Seconds the control takes for the commands; negative when one failed.
-double timeInet(Inet& inet, const QList<FtpCommand>& commands) {
-    int last = 0;
-    const auto connection = QObject::connect(&inet, &Inet::StateChanged, [&](int state) { last = state; });
-    QElapsedTimer clock;
-    clock.start();
-    for (const FtpCommand& command : commands) {
-        inet.Execute(command);
-        Wait::whileTrue([&] { return inet.StillExecuting(); });
-        if (last != 12) {
-            std::fprintf(stderr, "Inet: %d %s\n", inet.ResponseCode(), qPrintable(inet.ResponseInfo()));
-            QObject::disconnect(connection);
-            return -1;
-        }
-    }
-    QObject::disconnect(connection);
-    return double(clock.nsecsElapsed()) / 1e9;
-}
-
-// Seconds one run of the curl tool takes over the lines of its configuration (read from its standard
-// input, so that the credentials stay out of its arguments).
+// Seconds one run of the curl tool takes over the lines of its configuration, TLS required and the
+// test authority trusted.
 double timeCurl(const FtpServer& server, const QString& authority, const QStringList& lines) {
-    QProcess curl;
-    QElapsedTimer clock;
-    clock.start();
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-sS"), QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"), authority,
-                QStringLiteral("-K"), QStringLiteral("-")});
-    QByteArray config = QStringLiteral("user = \"%1:%2\"\n").arg(server.user(), server.password()).toUtf8();
+    QByteArray config = Bench::curlLogin(server);
     for (const QString& line : lines)
         config += line.toUtf8() + '\n';
-    curl.write(config);
-    curl.closeWriteChannel();
-    curl.waitForFinished(-1);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    if (curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl: %s\n", curl.readAllStandardError().constData());
-        return -1;
-    }
-    return seconds;
+    return Bench::timeTool(QStringLiteral("curl"),
+                           {QStringLiteral("-sS"), QStringLiteral("--ssl-reqd"), QStringLiteral("--cacert"),
+                            authority, QStringLiteral("-K"), QStringLiteral("-")},
+                           config);
 }
 
 void report(const QString& what, double ours, double theirs) {
@@ -94,9 +49,7 @@ void compare(const QString& what, const std::function<double()>& ours, const std
     for (int round = 0; round < 2; ++round) {
         const std::function<double()>* sides[2] = {&ours, &theirs};
         for (int side = 0; side < 2; ++side) {
-            const double seconds = (*sides[side])();
-            if (seconds > 0 && (best[side] < 0 || seconds < best[side]))
-                best[side] = seconds;
+            Bench::keepBest(best[side], (*sides[side])());
             between();
         }
     }
@@ -130,7 +83,7 @@ int main(int argc, char** argv) {
     }
     const qint64 size = sizeMb * 1024 * 1024;
     QTemporaryDir local;
-    if (!writeFile(server->path(QStringLiteral("big.bin")), size)) {
+    if (!Bench::writeFile(server->path(QStringLiteral("big.bin")), size)) {
         std::fprintf(stderr, "cannot write the large file\n");
         return 1;
     }
@@ -140,8 +93,8 @@ int main(int argc, char** argv) {
     QStringList names;
     for (int i = 0; i < smallFiles; ++i) {
         names << QStringLiteral("f%1.bin").arg(i, 4, 10, QLatin1Char('0'));
-        if (!writeFile(server->path(QStringLiteral("small/") + names.last()), kSmallSize) ||
-            !writeFile(smallSource + QLatin1Char('/') + names.last(), kSmallSize)) {
+        if (!Bench::writeFile(server->path(QStringLiteral("small/") + names.last()), kSmallSize) ||
+            !Bench::writeFile(smallSource + QLatin1Char('/') + names.last(), kSmallSize)) {
             std::fprintf(stderr, "cannot write the small files\n");
             return 1;
         }
@@ -153,7 +106,7 @@ int main(int argc, char** argv) {
     inet.setUserName(server->user());
     inet.setPassword(server->password());
     // Logged in first: curl's own login, a few milliseconds on loopback, falls within its time.
-    if (timeInet(inet, {FtpCommand::list()}) < 0 || !inet.Encrypted()) {
+    if (Bench::timeInet(inet, {FtpCommand::list()}) < 0 || !inet.Encrypted()) {
         std::fprintf(stderr, "the login over TLS failed\n");
         return 1;
     }
@@ -162,7 +115,8 @@ int main(int argc, char** argv) {
     const QString downloaded = local.filePath(QStringLiteral("down.bin"));
     const QString bigName = QStringLiteral("GET %1 MB").arg(sizeMb);
     compare(
-        bigName, [&] { return timeInet(inet, {FtpCommand::get(QStringLiteral("big.bin"), downloaded)}); },
+        bigName,
+        [&] { return Bench::timeInet(inet, {FtpCommand::get(QStringLiteral("big.bin"), downloaded)}); },
         [&] {
             return timeCurl(*server, authority,
                             {QStringLiteral("url = \"%1big.bin\"").arg(url),
@@ -172,7 +126,7 @@ int main(int argc, char** argv) {
     compare(
         QStringLiteral("PUT %1 MB").arg(sizeMb),
         [&] {
-            return timeInet(
+            return Bench::timeInet(
                 inet, {FtpCommand::put(server->path(QStringLiteral("big.bin")), QStringLiteral("up.bin"))});
         },
         [&] {
@@ -200,7 +154,7 @@ int main(int argc, char** argv) {
     };
     freshDown();
     compare(
-        QStringLiteral("GET %1 files of 10 KB").arg(smallFiles), [&] { return timeInet(inet, gets); },
+        QStringLiteral("GET %1 files of 10 KB").arg(smallFiles), [&] { return Bench::timeInet(inet, gets); },
         [&] { return timeCurl(*server, authority, curlGets); }, freshDown);
     const auto freshUp = [&] {
         QDir(server->path(QStringLiteral("up"))).removeRecursively();
@@ -208,7 +162,7 @@ int main(int argc, char** argv) {
     };
     freshUp();
     compare(
-        QStringLiteral("PUT %1 files of 10 KB").arg(smallFiles), [&] { return timeInet(inet, puts); },
+        QStringLiteral("PUT %1 files of 10 KB").arg(smallFiles), [&] { return Bench::timeInet(inet, puts); },
         [&] { return timeCurl(*server, authority, curlPuts); }, freshUp);
     return 0;
 }

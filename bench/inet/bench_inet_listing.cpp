@@ -3,6 +3,7 @@
 //  - 20 listings in a row of a small directory: the slowest and the median of each side;
 //  - one listing of a directory of 100,000 entries: our time from the command to the whole listing
 //    text, divided by curl's time to fetch the same listing (MLSD where the server offers it).
+#include "BenchSupport.h"
 #include "FtpServer.h"
 #include "platform/Wait.h"
 #include "remote/Inet.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -43,19 +43,8 @@ double timeCurlList(const FtpServer& server, const QString& dir, bool mlsd) {
     if (mlsd)
         arguments << QStringLiteral("-X") << QStringLiteral("MLSD");
     arguments << QStringLiteral("ftp://%1/%2/").arg(server.address(), dir);
-    QProcess curl;
-    QElapsedTimer clock;
-    clock.start();
-    curl.start(QStringLiteral("curl"), arguments);
-    curl.write(QStringLiteral("user = \"%1:%2\"\n").arg(server.user(), server.password()).toUtf8());
-    curl.closeWriteChannel();
-    curl.waitForFinished(-1);
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
-    if (curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl: %s\n", curl.readAllStandardError().constData());
-        return -1;
-    }
-    return ms;
+    const double taken = Bench::timeTool(QStringLiteral("curl"), arguments, Bench::curlLogin(server));
+    return taken < 0 ? -1 : taken * 1000;
 }
 
 double median(std::vector<double> values) {
@@ -99,12 +88,8 @@ void benchServer(FtpServer::Kind kind) {
     // Best of three each, alternating: the machine is shared with other work.
     double large = -1, largeCurl = -1;
     for (int i = 0; i < 3; ++i) {
-        const double a = timeInetList(inet, QStringLiteral("/large"));
-        const double b = timeCurlList(*server, QStringLiteral("large"), mlsd);
-        if (a > 0 && (large < 0 || a < large))
-            large = a;
-        if (b > 0 && (largeCurl < 0 || b < largeCurl))
-            largeCurl = b;
+        Bench::keepBest(large, timeInetList(inet, QStringLiteral("/large")));
+        Bench::keepBest(largeCurl, timeCurlList(*server, QStringLiteral("large"), mlsd));
     }
     std::printf("%s: listing of %d entries: Inet %.0f ms, curl %.0f ms, Inet / curl = %.2f\n",
                 name.constData(), kLargeEntries, large, largeCurl, large / largeCurl);

@@ -1,9 +1,10 @@
 // Shows a camera-size JPEG (6000 x 4000) fitted to the main window's photo view: the time from the
 // end of the fetch (the file on disk) to the first painted frame, against QImageReader decoding the
 // same file at the fitted size in the same run; then window resizes of the fitted photo, each timed
-// to its repainted frame.
+// to its repainted frame, and the smooth picture that follows once the size rests.
 #include "ImageFiles.h"
 #include "Sandbox.h"
+#include "app/mainwindow/FittedPhoto.h"
 #include "app/mainwindow/frmMain.h"
 #include "platform/TempDirectory.h"
 #include "viewer/PhotoReader.h"
@@ -123,6 +124,18 @@ int main(int argc, char** argv) {
     }
     const double worstResize = *std::max_element(resizes.begin(), resizes.end());
 
+    // During the resizes the picture at hand is drawn stretched; the smooth picture at the last size
+    // follows once the size has rested, made on a worker thread.
+    QElapsedTimer settling;
+    settling.start();
+    while (w.pic->pixmap().size() != w.pic->size() && settling.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double smoothAfter = elapsedMs(settling);
+    if (w.pic->pixmap().size() != w.pic->size()) {
+        std::fprintf(stderr, "no smooth picture after the resizes\n");
+        return 1;
+    }
+
     const double shown = median(ours), decoded = median(reference);
     const double shownBest = *std::min_element(ours.begin(), ours.end());
     const double decodedBest = *std::min_element(reference.begin(), reference.end());
@@ -136,6 +149,8 @@ int main(int argc, char** argv) {
     std::printf("window resize to repainted frame:        median %.2f ms, worst %.2f ms (goal 16 ms)\n",
                 median(resizes), worstResize);
     std::printf("  window thread's CPU time of a resize:  median %.2f ms\n", median(resizeCpu));
+    std::printf("smooth picture after the last resize:    %.0f ms (of which %d ms the size's rest)\n",
+                smoothAfter, FittedPhoto::RestInterval);
     double load[3] = {};
     if (getloadavg(load, 3) > 0)
         std::printf("load average while it ran:               %.2f\n", load[0]);

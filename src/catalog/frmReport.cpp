@@ -151,6 +151,8 @@ void frmReport::createControls() {
     rtfText = named(new QTextEdit(area), "rtfText");
     rtfText->setAcceptRichText(true);
     rtfText->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    // Tab leaves the text for the toolbar, as in every other window; a pasted tab stays a tab.
+    rtfText->setTabChangesFocus(true);
     createToolbar();
 }
 

@@ -61,7 +61,9 @@ int transferConnections() {
 }
 
 int thumbnailConnections() {
-    constexpr int kDefault = 4;
+    // With the main control and the transfer window's, within what servers commonly allow one
+    // address (often 5 to 10); each connection pays a whole login per photo.
+    constexpr int kDefault = 6;
     constexpr int kMost = 16;
     bool ok = false;
     const int count = Settings::Keys::ThumbnailConnections.read().trimmed().toInt(&ok);

@@ -62,13 +62,14 @@ void frmManage::createControls() {
     txtPass = named(new PasswordBox(Frame1), "txtPass");
     Label4 = named(new QLabel(QStringLiteral("Initial remote dir"), Frame1), "Label4");
     txtIniDir = named(new QLineEdit(Frame1), "txtIniDir");
+    // The record buttons sit between the fields and the commands: made first, Tab reaches them there.
+    dat = named(new RecordNavigator(this), "dat");
     cmdUpdate = named(new QPushButton(QStringLiteral("Update"), this), "cmdUpdate");
     cmdDelete = named(new QPushButton(QStringLiteral("Delete"), this), "cmdDelete");
     cmdCLose = named(new QPushButton(QStringLiteral("Close"), this), "cmdCLose");
     cmdCLose->setDefault(true);
     cmdUpdate->setAutoDefault(false);
     cmdDelete->setAutoDefault(false);
-    dat = named(new RecordNavigator(this), "dat");
 
     placeTwips(Frame1, 120, 60, 4515, 2310);
     QLabel* labels[] = {Label3, Label1, Label2, Label6, Label4};

@@ -95,4 +95,26 @@ QString describe(CURLcode code, const FtpExchange* failedReply, const QString& d
     return said;
 }
 
+QString describeSsh(CURLcode code, bool keySeen, bool agentOnly, const QString& detail) {
+    const QString said = oneLine(detail);
+    if (code == CURLE_LOGIN_DENIED) {
+        return (agentOnly ? QStringLiteral(
+                                "The server refused the login: it accepted none of the SSH agent's keys (")
+                          : QStringLiteral("The server refused the login: the user name or password was not "
+                                           "accepted (")) +
+               said + QLatin1Char(')');
+    }
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        break;
+    default:
+        // Something answered, but no key exchange came of it: an FTP or web server on that port.
+        if (!keySeen)
+            return QStringLiteral("The server did not answer as an SSH server: ") + said;
+    }
+    return describe(code, nullptr, detail);
+}
+
 } // namespace FailureCause

@@ -15,6 +15,10 @@ namespace FailureCause {
 // `detail` libcurl's own description of the failure.
 QString describe(CURLcode code, const FtpExchange* failedReply, const QString& detail);
 
+// The same for a failed SFTP login. `keySeen`: a host key arrived, so the server speaks SSH and
+// what failed came after it; `agentOnly`: only the SSH agent's keys were offered (no password).
+QString describeSsh(CURLcode code, bool keySeen, bool agentOnly, const QString& detail);
+
 // Any text as such a line: control characters made spaces, cut to a readable length. For causes
 // decided elsewhere (an identity refused, TLS refused) that are already worded for the user.
 QString line(const QString& text);

@@ -2,21 +2,25 @@
 
 #include "platform/StagedFile.h"
 #include "remote/FailureCause.h"
+#include "remote/FtpKeptControl.h"
 #include "remote/FtpReplyLog.h"
 #include "remote/PartialDownload.h"
 #include "remote/PartialUploads.h"
 #include "remote/RemotePath.h"
 #include "remote/SftpCommands.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
+#include <QTimeZone>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,6 +39,8 @@ struct FtpSession::Request {
     Curl::StringList quotes;
     char error[CURL_ERROR_SIZE] = {};
     bool loggingIn = false;
+    // The OpenSSL connection of a kept control, read while libcurl still holds it as the current one.
+    void* tls = nullptr;
     // Progress of a transfer.
     bool upload = false;
     qint64 announcedSize = -1; // from the reply that opens a download, when the server names it
@@ -134,6 +140,12 @@ size_t appendToRange(char* data, size_t size, size_t count, void* userData) {
 size_t readFromFile(char* data, size_t size, size_t count, void* file) {
     const qint64 got = static_cast<QFile*>(file)->read(data, qint64(size * count));
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
+}
+
+// A continued SFTP upload: libcurl moves the source to where the server's part ends.
+int seekInFile(void* file, curl_off_t offset, int origin) {
+    return origin == SEEK_SET && static_cast<QFile*>(file)->seek(offset) ? CURL_SEEKFUNC_OK
+                                                                         : CURL_SEEKFUNC_FAIL;
 }
 
 // libcurl results that a server's refusal causes; their reply tells more than libcurl's text.
@@ -260,7 +272,44 @@ curl_socket_t FtpSession::onOpenSocket(void* userData, curlsocktype, curl_sockad
         session.m_sink(3);
     }
     const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    return fd < 0 ? CURL_SOCKET_BAD : fd;
+    if (fd < 0)
+        return CURL_SOCKET_BAD;
+    session.forgetClosedSockets();
+    struct stat status {};
+    if (::fstat(fd, &status) == 0)
+        session.m_sockets.push_back({fd, status.st_dev, status.st_ino});
+    return fd;
+}
+
+namespace {
+// The other end closed or reset the connection: what was asked on it was lost with the line.
+bool peerGone(curl_socket_t socket) {
+    pollfd watched{socket, POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+} // namespace
+
+int FtpSession::onCloseSocket(void* userData, curl_socket_t socket) {
+    auto& session = *static_cast<FtpSession*>(userData);
+    if (peerGone(socket))
+        session.m_peerGone = true;
+    std::erase_if(session.m_sockets, [socket](const OpenSocket& open) { return open.fd == socket; });
+    return ::close(socket);
+}
+
+void FtpSession::forgetClosedSockets() {
+    // libcurl closes a connection attempt it gave up without the callback; its number may since
+    // name another file or socket.
+    std::erase_if(m_sockets, [](const OpenSocket& open) {
+        struct stat status {};
+        return ::fstat(open.fd, &status) != 0 || status.st_dev != open.device || status.st_ino != open.inode;
+    });
+}
+
+void FtpSession::shutSftpConnections() {
+    forgetClosedSockets();
+    for (const OpenSocket& open : m_sockets)
+        ::shutdown(open.fd, SHUT_RDWR);
 }
 
 void FtpSession::configure(Request& request, const QByteArray& url) const {
@@ -285,6 +334,9 @@ void FtpSession::configure(Request& request, const QByteArray& url) const {
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &request);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &FtpSession::onOpenSocket);
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &request);
+    // A connection outlives its request, so its closing reports to the session.
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &FtpSession::onCloseSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, const_cast<FtpSession*>(this));
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpSession::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &request);
@@ -325,7 +377,7 @@ void FtpSession::configureTls(CURL* easy) const {
     }
 }
 
-FtpSession::Performed FtpSession::perform(Request& request) {
+FtpSession::Performed FtpSession::perform(Request& request, bool keep) {
     CURLM* multi = m_multi.get();
     CURL* easy = request.easy.get();
     Performed result;
@@ -333,6 +385,7 @@ FtpSession::Performed FtpSession::perform(Request& request) {
         result.code = CURLE_OUT_OF_MEMORY;
         return result;
     }
+    m_peerGone = false;
     int quietRounds = 0; // rounds in a row where libcurl watched no socket
     for (;;) {
         if (cancelRequested()) {
@@ -375,8 +428,24 @@ FtpSession::Performed FtpSession::perform(Request& request) {
     }
     if (cancelRequested())
         result.aborted = true;
+    if (result.aborted && sftp()) {
+        // Letting a cancelled SFTP transfer go closes the remote file and then the SSH session, and
+        // both wait for answers: behind the data still in flight, or never on a line that hangs.
+        // libcurl 7.88 gives the session a second, then drops it without freeing it (some 125 KB
+        // each time). On a shut socket every step fails at once and the session is freed. (While
+        // the transfer runs, libcurl names no socket: CURLINFO_ACTIVESOCKET is only set after it.)
+        shutSftpConnections();
+    }
+    // libcurl keeps an SFTP connection after most failures, and lets one go after others.
+    if (sftp() && !result.aborted && result.code != CURLE_OK) {
+        forgetClosedSockets();
+        for (const OpenSocket& open : m_sockets)
+            m_peerGone = m_peerGone || peerGone(open.fd);
+    }
     // Removing an unfinished transfer closes its connection: that is how a cancel stops it.
-    curl_multi_remove_handle(multi, easy);
+    if (!keep || result.aborted || result.code != CURLE_OK)
+        curl_multi_remove_handle(multi, easy);
+    result.peerGone = m_peerGone;
     // SFTP has no replies to read: its requests are answered when they end.
     if (sftp() && !result.aborted && result.code == CURLE_OK && !m_receivingReported) {
         m_receivingReported = true;
@@ -385,15 +454,21 @@ FtpSession::Performed FtpSession::perform(Request& request) {
     return result;
 }
 
-FtpSession::Outcome FtpSession::finish(const Request& request, Performed performed) const {
+FtpSession::Outcome FtpSession::cancelledOutcome() {
     Outcome outcome;
-    if (performed.aborted) {
-        outcome.cancelled = true;
-        outcome.info = QStringLiteral("Cancelled");
-        return outcome;
-    }
+    outcome.cancelled = true;
+    outcome.info = QStringLiteral("Cancelled");
+    return outcome;
+}
+
+FtpSession::Outcome FtpSession::finish(const Request& request, Performed performed) const {
+    if (performed.aborted)
+        return cancelledOutcome();
+    Outcome outcome;
     const FtpReplyLog& log = request.log;
-    outcome.connectionLost = log.saw(421) || connectionDropped(performed.code);
+    // libcurl's SFTP names a connection that ends under a request a generic SSH error (79).
+    outcome.connectionLost =
+        log.saw(421) || connectionDropped(performed.code) || (sftp() && performed.peerGone);
     if (performed.code == CURLE_OK) {
         outcome.ok = true;
         if (!log.exchanges().empty()) {
@@ -406,6 +481,7 @@ FtpSession::Outcome FtpSession::finish(const Request& request, Performed perform
     // An SFTP server's refusal (no such file, permission denied, a failed quote command) keeps
     // the connection; libcurl's text names the SFTP status.
     if (sftp() && refusedByServer(performed.code)) {
+        outcome.connectionLost = false;
         outcome.code = int(performed.code);
         outcome.info = request.error[0] ? QString::fromUtf8(request.error)
                                         : QString::fromUtf8(curl_easy_strerror(performed.code));
@@ -446,25 +522,16 @@ QByteArray FtpSession::rootUrl() const {
 }
 
 QByteArray FtpSession::url(const QString& absolutePath, bool directory) const {
-    if (sftp()) {
+    const QStringList segments = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QByteArray result = rootUrl();
+    if (!sftp()) {
+        // "%2F" makes the path absolute; with the no-CWD method libcurl sends it whole in the command.
+        result += "%2F";
+    } else if (!segments.isEmpty() && segments.first() == QLatin1String("~")) {
         // An SFTP URL's path is absolute as it stands; only a first "~" would mean the home
         // directory, so a real directory of that name is reached through "//".
-        const QStringList segments = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        QByteArray result = rootUrl();
-        if (!segments.isEmpty() && segments.first() == QLatin1String("~"))
-            result += '/';
-        for (qsizetype i = 0; i < segments.size(); ++i) {
-            if (i > 0)
-                result += '/';
-            result += Curl::escapeSegment(wireSegment(segments[i]));
-        }
-        if (directory && !segments.isEmpty())
-            result += '/';
-        return result;
+        result += '/';
     }
-    // "%2F" makes the path absolute; with the no-CWD method libcurl sends it whole in the command.
-    QByteArray result = rootUrl() + "%2F";
-    const QStringList segments = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         if (i > 0)
             result += '/';
@@ -510,12 +577,14 @@ void FtpSession::beginJob(quint64 job, int timeoutSeconds) {
 
 void FtpSession::cancel(quint64 job) {
     m_cancelledJob.store(job);
+    m_socketWait.wake();
     std::lock_guard lock(m_multiMutex);
     if (m_multi)
         curl_multi_wakeup(m_multi.get());
 }
 
 void FtpSession::close() {
+    dropKept(false);
     Curl::Multi replacement(curl_multi_init());
     if (!replacement)
         throw std::bad_alloc();
@@ -529,6 +598,8 @@ void FtpSession::close() {
 
 FtpSession::Login FtpSession::login(const Server& server) {
     close();
+    m_keptRefused = false;
+    m_keptBreaks = 0;
     m_server = server;
     m_rawNames.clear();
     if (sftp())
@@ -649,7 +720,6 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     // The listing's own cdir line names the directory it lists; MLST may answer for a link on the
     // way instead (its own facts), and so counts only where the listing tells nothing.
     m_listingIdentities = ListingParser::entryIdentities(raw, format);
-    m_listingSizes = ListingParser::fileSizes(raw, format);
     m_listingFacts = ListingParser::fileFacts(raw, format);
     if (!ownIdentity.isEmpty() && !m_listingIdentities.contains(QStringLiteral(".")))
         m_listingIdentities.insert(QStringLiteral("."), ownIdentity);
@@ -754,15 +824,49 @@ FtpSession::Outcome FtpSession::ask(const QList<QByteArray>& questions, RemoteFa
     return outcome;
 }
 
+FtpSession::Outcome FtpSession::askFacts(const QString& remote, RemoteFacts* facts) {
+    if (!sftp())
+        return ask(factQuestions(remote), facts);
+    Request request(*this);
+    configure(request, url(remote, false));
+    CURL* easy = request.easy.get();
+    // The file is opened and its attributes read, not one byte of it.
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
+    const Performed performed = perform(request);
+    *facts = {};
+    if (!performed.aborted && refusedByServer(performed.code)) {
+        // Not there (or not readable): nothing to continue, as a refused SIZE tells over FTP.
+        Outcome outcome;
+        outcome.ok = true;
+        return outcome;
+    }
+    const Outcome outcome = finish(request, performed);
+    if (outcome.ok)
+        *facts = sftpFacts(easy);
+    return outcome;
+}
+
+RemoteFacts FtpSession::sftpFacts(CURL* easy) {
+    RemoteFacts facts;
+    curl_off_t size = -1;
+    curl_off_t modified = -1;
+    // libcurl names no size for an empty file: such a file has nothing to continue.
+    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    curl_easy_getinfo(easy, CURLINFO_FILETIME_T, &modified);
+    if (size > 0)
+        facts.size = qint64(size);
+    if (modified >= 0)
+        facts.modified = QDateTime::fromSecsSinceEpoch(qint64(modified), QTimeZone::utc())
+                             .toString(QStringLiteral("yyyyMMddHHmmss"));
+    return facts;
+}
+
 FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localFile, bool askSize,
                                     qint64 listedSize) {
     if (auto refused = refusedPath({remote}))
         return *refused;
     const PartialDownload partial(localFile, sourceKey(remote));
-    // Over SFTP no part is kept: what tells that a part still belongs to the server's file is asked
-    // with FTP commands (SIZE, MDTM, MLST), which SFTP lacks. A broken download starts afresh.
-    if (sftp())
-        listedSize = -1;
     return withRetry([&] { return getOnce(remote, localFile, askSize, listedSize, partial); });
 }
 
@@ -788,7 +892,7 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
     qint64 offset = keepsPart ? staging.size() : 0;
     if (offset > 0 && recorded) {
         // The part continues only the file it was part of, as the server describes it now.
-        const Outcome asked = ask(factQuestions(remote), &facts);
+        const Outcome asked = askFacts(remote, &facts);
         if (!asked.ok)
             return asked;
         if (facts != *recorded || offset > facts.size)
@@ -815,12 +919,17 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
         QList<QByteArray> questions;
         if (keepsPart && offset == 0) {
             // The facts come in the same request, before the data: a part is kept only with them.
-            questions = factQuestions(remote);
-            for (const QByteArray& question : questions)
-                request.quotes.append('*' + question);
-            curl_easy_setopt(easy, CURLOPT_QUOTE, request.quotes.get());
+            // Over SFTP libcurl reads the file's attributes before its first byte.
+            if (sftp()) {
+                curl_easy_setopt(easy, CURLOPT_FILETIME, 1L);
+            } else {
+                questions = factQuestions(remote);
+                for (const QByteArray& question : questions)
+                    request.quotes.append('*' + question);
+                curl_easy_setopt(easy, CURLOPT_QUOTE, request.quotes.get());
+            }
             sink.beforeFirst = [&] {
-                facts = factsFrom(request.log, questions);
+                facts = sftp() ? sftpFacts(easy) : factsFrom(request.log, questions);
                 if (facts.known()) {
                     partial.record(facts);
                     request.knownTotal = facts.size;
@@ -830,11 +939,12 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
         if (offset > 0) {
-            // REST at the part's end; libcurl asks SIZE first and refuses an offset beyond it.
+            // REST at the part's end (over SFTP a seek in the opened file); libcurl asks the size
+            // first and refuses an offset beyond it.
             curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
             request.base = offset;
             request.knownTotal = facts.size;
-        } else if (!askSize) {
+        } else if (!askSize && !(keepsPart && sftp())) {
             // No SIZE before RETR unless asked: one round trip less for every file; the progress
             // takes the size the server names as the data starts, and the whole count when the
             // file is complete.
@@ -893,6 +1003,10 @@ FtpSession::Outcome FtpSession::readRange(const QString& remote, qint64 offset, 
         return *refused;
     if (offset < 0 || length <= 0)
         return localFailure(CURLE_BAD_FUNCTION_ARGUMENT, QStringLiteral("No bytes were asked for."));
+    if (!sftp() && !m_keptRefused) {
+        if (std::optional<Outcome> kept = readRangeKept(remote, offset, length, data))
+            return *kept;
+    }
     RangeBuffer buffer;
     buffer.wanted = length;
     Outcome outcome = withRetry([&] {
@@ -914,6 +1028,121 @@ FtpSession::Outcome FtpSession::readRange(const QString& remote, qint64 offset, 
     if (outcome.ok)
         *data = std::move(buffer.data);
     return outcome;
+}
+
+struct FtpSession::KeptReader {
+    KeptReader(FtpSession& session, CURLM* multi) : request(session), multi(multi) {}
+    ~KeptReader() {
+        if (cut) {
+            curl_socket_t socket = CURL_SOCKET_BAD;
+            if (curl_easy_getinfo(request.easy.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+                socket != CURL_SOCKET_BAD)
+                ::shutdown(socket, SHUT_RDWR);
+        }
+        // Leaving the multi handle closes the connect-only connection (QUIT where it still works).
+        control.reset();
+        curl_multi_remove_handle(multi, request.easy.get());
+    }
+    KeptReader(const KeptReader&) = delete;
+    KeptReader& operator=(const KeptReader&) = delete;
+
+    Request request;
+    CURLM* multi;
+    bool cut = false;
+    std::unique_ptr<FtpKeptControl> control;
+};
+
+bool FtpSession::openKept(bool* cancelled) {
+    // The connection of the session's own login is let go: a server may count sessions per user.
+    close();
+    auto kept = std::make_unique<KeptReader>(*this, m_multi.get());
+    Request& request = kept->request;
+    configure(request, rootUrl());
+    CURL* easy = request.easy.get();
+    // libcurl connects and logs in, TLS as configured, and then leaves the connection to us.
+    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(
+        easy, CURLOPT_DEBUGFUNCTION,
+        +[](CURL* handle, curl_infotype type, char* data, size_t size, void* userData) {
+            // Only while libcurl sends is its connection at hand to ask for its TLS.
+            if (type == CURLINFO_HEADER_OUT) {
+                curl_tlssessioninfo* info = nullptr;
+                if (curl_easy_getinfo(handle, CURLINFO_TLS_SSL_PTR, &info) == CURLE_OK && info &&
+                    info->backend == CURLSSLBACKEND_OPENSSL)
+                    static_cast<Request*>(userData)->tls = info->internals;
+            }
+            return onDebug(handle, type, data, size, userData);
+        });
+    const Performed performed = perform(request, true);
+    *cancelled = performed.aborted;
+    if (performed.aborted || performed.code != CURLE_OK)
+        return false;
+    // Data connections are protected where the control asked for it and the server agreed.
+    const FtpExchange* protection = request.log.replyTo("PROT P");
+    const bool protectedData = protection && protection->code / 100 == 2;
+    if (protectedData && !request.tls)
+        return false;
+    kept->control = std::make_unique<FtpKeptControl>(
+        easy, protectedData ? static_cast<ssl_st*>(request.tls) : nullptr, m_socketWait);
+    m_kept = std::move(kept);
+    return true;
+}
+
+void FtpSession::dropKept(bool cut) {
+    if (!m_kept)
+        return;
+    m_kept->cut = cut;
+    m_kept.reset();
+}
+
+std::optional<FtpSession::Outcome> FtpSession::readRangeKept(const QString& remote, qint64 offset,
+                                                             qint64 length, QByteArray* data) {
+    Outcome outcome;
+    if (!m_kept) {
+        bool stopped = false;
+        if (!openKept(&stopped)) {
+            if (stopped)
+                return cancelledOutcome();
+            // The login failed on our connection: libcurl's path tells why, and is taken from now on.
+            m_keptRefused = true;
+            return std::nullopt;
+        }
+    }
+    QByteArray bytes;
+    const FtpKeptControl::Result read = m_kept->control->readRange(
+        wirePath(remote), offset, length, &bytes, [this] { return cancelRequested(); },
+        m_server.timeoutSeconds);
+    outcome.code = read.code;
+    outcome.info = read.text;
+    switch (read.status) {
+    case FtpKeptControl::Status::Done:
+        outcome.ok = true;
+        *data = std::move(bytes);
+        if (!m_receivingReported) {
+            m_receivingReported = true;
+            m_sink(7);
+        }
+        return outcome;
+    case FtpKeptControl::Status::Refused:
+        return outcome;
+    case FtpKeptControl::Status::Cancelled:
+        dropKept(true);
+        return cancelledOutcome();
+    case FtpKeptControl::Status::TimedOut:
+        dropKept(true);
+        outcome.sessionLost = true;
+        outcome.code = int(CURLE_OPERATION_TIMEDOUT);
+        outcome.info = QString::fromUtf8(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+        return outcome;
+    case FtpKeptControl::Status::Broken:
+        break;
+    }
+    // The server said something a kept control cannot go on from: this read takes libcurl's path,
+    // and so do all of this login's reads once that happened twice.
+    dropKept(true);
+    if (++m_keptBreaks >= 2)
+        m_keptRefused = true;
+    return std::nullopt;
 }
 
 FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& remote) {
@@ -944,11 +1173,10 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         qint64 from = 0;
         // An upload of ours that broke: the server's partial file is continued when its size is
         // no more than what was sent (anything else there is not ours, or not whole: start over).
-        // Not over SFTP, where the server's size is not asked with SIZE: a broken upload starts afresh.
-        if (const std::optional<qint64> sent =
-                sftp() ? std::nullopt : PartialUploads::sentBefore(target, localFile)) {
+        if (const std::optional<qint64> sent = PartialUploads::sentBefore(target, localFile)) {
             RemoteFacts there;
-            const Outcome asked = ask({"TYPE I", "SIZE " + wirePath(remote)}, &there);
+            const Outcome asked =
+                sftp() ? askFacts(remote, &there) : ask({"TYPE I", "SIZE " + wirePath(remote)}, &there);
             if (!asked.ok)
                 return asked;
             if (there.size > 0 && there.size <= *sent && there.size <= source.size())
@@ -963,20 +1191,33 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFromFile);
         curl_easy_setopt(easy, CURLOPT_READDATA, &source);
-        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(source.size() - from));
-        if (from > 0) {
+        // Over SFTP libcurl opens the server's file to append and also moves the handle to where the
+        // part ends, which a server that ignores the append flag needs; it takes the whole size and
+        // seeks the source itself.
+        const bool seeks = from > 0 && sftp();
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE,
+                         curl_off_t(seeks ? source.size() : source.size() - from));
+        if (seeks) {
+            curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(from));
+            curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekInFile);
+            curl_easy_setopt(easy, CURLOPT_SEEKDATA, &source);
+        } else if (from > 0) {
             curl_easy_setopt(easy, CURLOPT_APPEND, 1L); // APPE: the rest after what the server holds
+        }
+        if (from > 0) {
             request.base = from;
             request.knownTotal = source.size();
         }
         watchProgress(request, true);
         Outcome outcome = finish(request, perform(request));
-        curl_off_t uploaded = 0;
-        curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+        // What was read of the local file is the most the server can hold of it. (libcurl's count of
+        // bytes sent can be less: over SFTP it counts what the server acknowledged, and a break
+        // loses the acknowledgements of writes that did arrive.)
+        const qint64 handedOver = source.pos();
         if (outcome.ok) {
             PartialUploads::forget(target);
-        } else if (!sftp() && from + qint64(uploaded) > 0) {
-            PartialUploads::remember(target, localFile, from + qint64(uploaded));
+        } else if (handedOver > 0) {
+            PartialUploads::remember(target, localFile, handedOver);
             // A break is worth one more attempt at once, which continues the server's part.
             if (!outcome.cancelled)
                 outcome.connectionLost = true;
@@ -1063,26 +1304,36 @@ FtpSession::Login FtpSession::loginSftp() {
     configure(request, rootUrl());
     curl_easy_setopt(request.easy.get(), CURLOPT_NOBODY, 1L);
     Login login;
-    login.outcome = finish(request, perform(request));
-    if (const auto& unsettled = m_hostKey.unsettled(); unsettled && !login.outcome.ok) {
-        login.unsettled = unsettled;
-        login.outcome.sessionLost = true;
-        // libcurl's own words first, then which key was seen and which one is trusted.
-        login.outcome.info =
-            (unsettled->changed() ? QStringLiteral("Host key changed: %1 %2")
-                                  : QStringLiteral("The server's host key is not trusted: %1 %2"))
-                .arg(login.outcome.info, unsettled->presented.reason);
-        login.outcome.cause = FailureCause::line(login.outcome.info);
+    const Performed performed = perform(request);
+    login.outcome = finish(request, performed);
+    if (login.unsettled = refusedHostKey(login.outcome); login.unsettled)
+        return login;
+    if (!login.outcome.ok) {
+        if (!login.outcome.cancelled)
+            login.outcome.cause = FailureCause::describeSsh(performed.code, m_hostKey.keySeen(),
+                                                            m_server.password.isEmpty(), login.outcome.info);
         return login;
     }
-    if (!login.outcome.ok)
-        return login;
     const char* home = nullptr;
     curl_easy_getinfo(request.easy.get(), CURLINFO_FTP_ENTRY_PATH, &home);
     login.entryPath = RemotePath::resolve(QStringLiteral("/"), home ? QString::fromUtf8(home) : QString());
     login.encryption = QStringLiteral("SFTP");
     m_mlsd = false;
     return login;
+}
+
+std::optional<UnsettledIdentity> FtpSession::refusedHostKey(Outcome& outcome) const {
+    const std::optional<UnsettledIdentity>& unsettled = m_hostKey.unsettled();
+    if (!sftp() || !unsettled || outcome.ok || outcome.cancelled)
+        return std::nullopt;
+    outcome.sessionLost = true;
+    outcome.connectionLost = false;
+    // libcurl's own words first, then which key was seen and which one is trusted.
+    outcome.info = (unsettled->changed() ? QStringLiteral("Host key changed: %1 %2")
+                                         : QStringLiteral("The server's host key is not trusted: %1 %2"))
+                       .arg(outcome.info, unsettled->presented.reason);
+    outcome.cause = FailureCause::line(outcome.info);
+    return unsettled;
 }
 
 FtpSession::Outcome FtpSession::sftpQuote(const QByteArray& command) {

@@ -6,6 +6,7 @@
 #include "remote/RemoteFacts.h"
 #include "remote/ServerAddress.h"
 #include "remote/ServerIdentity.h"
+#include "remote/SocketWait.h"
 #include "remote/TlsPeer.h"
 
 #include <QHash>
@@ -14,9 +15,12 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/types.h>
 #include <utility>
+#include <vector>
 
 // One FTP server session on libcurl: the connection is kept between operations and paths are always
 // sent absolute, so the server's own current directory never matters. Every operation blocks the
@@ -78,13 +82,15 @@ public:
     Outcome list(const QString& dir, bool mlsd, QString* listingText);
     // `askSize`: SIZE is sent before RETR, so that the progress knows the file's size from the start.
     // A file of at least PartialDownload::kWorthKeeping bytes (`listedSize`, -1: unknown) keeps its
-    // part when the download breaks; a kept part is continued (REST) while the server's file is
-    // the same. An upload that broke continues the server's partial file (APPE; see PartialUploads).
+    // part when the download breaks; a kept part is continued (REST, over SFTP a seek) while the
+    // server's file is the same. An upload that broke continues the server's partial file (APPE,
+    // over SFTP a write from where it ends; see PartialUploads).
     Outcome get(const QString& remote, const QString& localFile, bool askSize = false,
                 qint64 listedSize = -1);
     // At most `length` bytes of the file from `offset` on, into `data`: fewer when the file ends
-    // first. The server stops sending once they arrived (REST, RETR, then ABOR), so the start of a
-    // large file costs little more than its bytes; the connection is opened anew for the next one.
+    // first. The server stops sending once they arrived, so the start of a large file costs little
+    // more than its bytes. Over FTP the control connection is kept for the next read (see
+    // FtpKeptControl); where the server does not play along, each read logs in anew.
     Outcome readRange(const QString& remote, qint64 offset, qint64 length, QByteArray* data);
     Outcome put(const QString& localFile, const QString& remote);
     Outcome remove(const QString& remote);
@@ -96,13 +102,16 @@ public:
     bool offersMlsd() const { return m_mlsd; }
     // The identities of the entries of the last listing (see ListingParser::entryIdentities).
     QHash<QString, QString> takeListingIdentities() { return std::exchange(m_listingIdentities, {}); }
-    // The sizes of the file entries of the last listing (see ListingParser::fileSizes).
-    QHash<QString, qint64> takeListingSizes() { return std::exchange(m_listingSizes, {}); }
     // The facts of the files of the last listing (see ListingParser::fileFacts).
     QHash<QString, RemoteFacts> takeListingFacts() { return std::exchange(m_listingFacts, {}); }
 
     // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
     // never carries over to a later command.
+    // A command whose connection had to be made again and met an SSH host key that is not the
+    // trusted one failed as a login does: its outcome then says so, and the key is returned for the
+    // user to be asked about. Nothing otherwise.
+    std::optional<UnsettledIdentity> refusedHostKey(Outcome& outcome) const;
+
     void beginJob(quint64 job, int timeoutSeconds);
     void cancel(quint64 job);
 
@@ -115,6 +124,7 @@ private:
     struct Performed {
         CURLcode code = CURLE_OK;
         bool aborted = false;
+        bool peerGone = false; // a connection the request ended had been closed by the other end
     };
     enum class Expect { Success, Continue }; // 2xx, or the 350 of RNFR
 
@@ -122,11 +132,16 @@ private:
     void configureTls(CURL* easy) const;
     // Names the cause of a failed login that TLS decided, and records an identity to ask about.
     void settleFailure(CURLcode code, Login* login) const;
-    Performed perform(Request& request);
+    // `keep`: a connect-only request that succeeded stays in the multi handle, its connection open.
+    Performed perform(Request& request, bool keep = false);
+    static Outcome cancelledOutcome();
     Outcome finish(const Request& request, Performed performed) const;
     Outcome quoteOnce(const QByteArray& command, Expect expect);
     // Sends the questions (a refusal keeps the connection) and reads the facts their replies give.
     Outcome ask(const QList<QByteArray>& questions, RemoteFacts* facts);
+    // The file's size and modification time as the server reports them now: over FTP the answers to
+    // factQuestions(), over SFTP the file's attributes. A file that is not there has no facts.
+    Outcome askFacts(const QString& remote, RemoteFacts* facts);
     // The commands that ask a file's size and modification time, and what their replies tell.
     QList<QByteArray> factQuestions(const QString& remote) const;
     static RemoteFacts factsFrom(const FtpReplyLog& log, const QList<QByteArray>& questions);
@@ -144,11 +159,23 @@ private:
 
     template <typename Attempt> Outcome withRetry(Attempt attempt);
 
+    // Ranged reads on a kept control; nothing when this read is to take libcurl's own path.
+    struct KeptReader;
+    std::optional<Outcome> readRangeKept(const QString& remote, qint64 offset, qint64 length,
+                                         QByteArray* data);
+    // Logs in a control of our own; false when the read is cancelled or the login failed.
+    bool openKept(bool* cancelled);
+    // `cut`: the connection is shut first, so that closing it waits for nothing from the server.
+    void dropKept(bool cut);
+
     // SFTP (sftp:// addresses): the same requests over libssh2, with libcurl's quote commands.
     bool sftp() const { return m_server.address.isSftp(); }
     void configureSsh(CURL* easy) const;
     Login loginSftp();
     Outcome sftpQuote(const QByteArray& command);
+    // What libcurl read of an SFTP file's attributes in this request (with CURLOPT_FILETIME, from
+    // its start).
+    static RemoteFacts sftpFacts(CURL* easy);
     Outcome sftpDirectoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
 
     static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* request);
@@ -156,21 +183,39 @@ private:
                           curl_off_t uploadTotal, curl_off_t uploaded);
     void watchProgress(Request& request, bool upload);
     static curl_socket_t onOpenSocket(void* request, curlsocktype purpose, curl_sockaddr* address);
+    static int onCloseSocket(void* session, curl_socket_t socket);
+    void forgetClosedSockets();
+    // Ends a cancelled SFTP transfer's connection at once, see perform().
+    void shutSftpConnections();
 
     StateSink m_sink;
     ProgressSink m_progress;
     Server m_server;
     // Outlives the connections (declared before m_multi): their TLS contexts point at it.
     TlsPeer m_tls;
+    // The sockets libcurl opened for this session (declared before m_multi: closing its connections
+    // reports here). Only the worker that performs touches it.
+    struct OpenSocket {
+        curl_socket_t fd;
+        dev_t device;
+        ino_t inode; // tells the socket from a later one with the same number
+    };
+    std::vector<OpenSocket> m_sockets;
+    bool m_peerGone = false; // since the start of the request performed
     std::mutex m_multiMutex; // guards m_multi against a concurrent wake-up
     Curl::Multi m_multi;
+    // Wakes the waits of the kept control and its data connections on a cancel.
+    SocketWait m_socketWait;
+    // Inside m_multi: dropped before it.
+    std::unique_ptr<KeptReader> m_kept;
+    bool m_keptRefused = false; // ranged reads take libcurl's path until the next login
+    int m_keptBreaks = 0;       // kept controls that broke since the login
     std::atomic<quint64> m_job{0};
     std::atomic<quint64> m_cancelledJob{0};
     bool m_mlsd = false;
     // Names listed that are not valid UTF-8, by their shown form: a command sends their own bytes.
     QHash<QString, QByteArray> m_rawNames;
     QHash<QString, QString> m_listingIdentities;
-    QHash<QString, qint64> m_listingSizes;
     // The SSH host key every new connection of the session must present; libcurl reports to it.
     mutable HostKeyCheck m_hostKey;
     QHash<QString, RemoteFacts> m_listingFacts;

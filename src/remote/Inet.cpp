@@ -19,7 +19,6 @@ struct Inet::Result {
     FtpSession::Outcome outcome;
     QString listing;
     QHash<QString, QString> identities;
-    QHash<QString, qint64> sizes;
     QHash<QString, RemoteFacts> facts;
     QByteArray received;
     int finalState = 12;
@@ -97,8 +96,10 @@ void Inet::forgetSession() {
 }
 
 void Inet::setRemoteHost(const QString& host) {
-    if (host != m_remoteHost)
+    if (host != m_remoteHost) {
         forgetSession();
+        m_copiedTls.reset();
+    }
     m_remoteHost = host;
 }
 
@@ -142,7 +143,6 @@ void Inet::Execute(const FtpCommand& command) {
 
     m_listing.clear();
     m_listingIdentities.clear();
-    m_listingSizes.clear();
     m_listingFacts.clear();
     m_received.clear();
     m_listingRead = 0;
@@ -199,7 +199,9 @@ FtpSession::Server Inet::loginServer() {
         throw AppError(
             ErrorNumber::InvalidCall,
             QStringLiteral("The user name or password holds a control character; nothing was sent."));
-    const auto address = ServerAddress::parse(m_remoteHost, m_remotePort);
+    auto address = ServerAddress::parse(m_remoteHost, m_remotePort);
+    if (address && address->scheme == ServerScheme::Auto && m_copiedTls)
+        address->scheme = *m_copiedTls ? ServerScheme::Ftpes : ServerScheme::Ftp;
     if (!address) {
         m_responseCode = 0;
         m_responseInfo = QStringLiteral("The server address is not valid.");
@@ -260,6 +262,12 @@ void Inet::setUpLike(const Inet& control) {
     setAccessType(control.AccessType());
     setProtocol(control.Protocol());
     adoptTrustedIdentities(control);
+    std::optional<bool> tls;
+    if (control.m_loggedIn && !control.m_encryption.isEmpty())
+        tls = control.Encrypted();
+    if (tls != m_copiedTls)
+        forgetSession();
+    m_copiedTls = tls;
 }
 
 void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server>& server) {
@@ -354,17 +362,19 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         session->beginJob(job, timeout);
         link->state(job, 5);
         result.outcome = operation(*session, directory, &result.listing);
+        // Asked about as at a connect, not reported as the command's error.
+        if ((result.login.unsettled = session->refusedHostKey(result.outcome)))
+            result.loginFailed = true;
         result.identities = session->takeListingIdentities();
-        result.sizes = session->takeListingSizes();
         result.facts = session->takeListingFacts();
         result.received = std::move(*received);
         if (result.outcome.ok)
             link->state(job, 8);
         if (result.outcome.ok && cdup)
             result.movedTo = RemotePath::resolve(directory, QStringLiteral(".."));
-        result.finalState = result.outcome.ok          ? kFinishedState
-                            : result.outcome.cancelled ? kDisconnectedState
-                                                       : kErrorState;
+        result.finalState = result.outcome.ok                                ? kFinishedState
+                            : result.outcome.cancelled || result.loginFailed ? kDisconnectedState
+                                                                             : kErrorState;
         link->post([result](Inet& inet) { inet.finish(result); });
     });
 }
@@ -389,7 +399,6 @@ void Inet::finish(const Result& result) {
     m_responseInfo = outcome.info;
     m_listing = result.listing;
     m_listingIdentities = result.identities;
-    m_listingSizes = result.sizes;
     m_listingFacts = result.facts;
     m_received = result.received;
     m_listingRead = 0;
@@ -424,7 +433,6 @@ void Inet::Cancel() {
     m_loggedIn = false;
     m_listing.clear();
     m_listingIdentities.clear();
-    m_listingSizes.clear();
     m_listingFacts.clear();
     m_received.clear();
     m_listingRead = 0;

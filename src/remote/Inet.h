@@ -63,10 +63,9 @@ public:
     // What tells each directory entry of the last listing apart, by name (see
     // ListingParser::entryIdentities); entries whose listing line tells nothing are missing.
     const QHash<QString, QString>& ListingIdentities() const { return m_listingIdentities; }
-    // The size of each file entry of the last listing whose line tells it, by name.
-    const QHash<QString, qint64>& ListingSizes() const { return m_listingSizes; }
     // The size and time of change of each file of the last listing, by name (see
-    // ListingParser::fileFacts); files whose listing line tells none are missing.
+    // ListingParser::fileFacts): what downloads are ordered by and thumbnails are cached under.
+    // Directories and links are missing; a fact the line does not tell is unknown (size -1).
     const QHash<QString, RemoteFacts>& ListingFacts() const { return m_listingFacts; }
     // The bytes of the last ranged read (FtpCommand::readRange); handed over once.
     QByteArray TakeReceivedData() { return std::exchange(m_received, {}); }
@@ -96,7 +95,10 @@ public:
     void adoptTrustedIdentities(const Inet& other);
     // Sets this control up to log in like `control`: the same address with its scheme, user,
     // password, port, time-out and trusted identities, so that it speaks whatever that one speaks.
-    // Unchanged values keep this control's session; a changed one makes it log in anew.
+    // Unchanged values keep this control's session; a changed one makes it log in anew. At a bare host
+    // the copy takes the TLS the control's login settled: required where the server gave it (a copy
+    // never falls back to clear text), not asked for where the server refused it (no refused AUTH
+    // on each of the copy's connections).
     void setUpLike(const Inet& control);
 
     // The slot of the operations on this control: one at a time.
@@ -145,6 +147,8 @@ private:
     bool m_errorsReportedByOperation = false;
     std::optional<UnsettledIdentity> m_unsettled;
     QString m_encryption;
+    // Set up like a control that logged in at a bare host: whether that login settled on TLS.
+    std::optional<bool> m_copiedTls;
     // Identities trusted in this run, by kind, host and port: pinned even when the store could not
     // be written.
     QHash<QString, QString> m_accepted;
@@ -156,7 +160,6 @@ private:
     QString m_responseInfo;
     QString m_listing;
     QHash<QString, QString> m_listingIdentities;
-    QHash<QString, qint64> m_listingSizes;
     QHash<QString, RemoteFacts> m_listingFacts;
     QByteArray m_received;
     qsizetype m_listingRead = 0;

@@ -383,15 +383,6 @@ QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format)
     return names;
 }
 
-QHash<QString, qint64> fileSizes(const QByteArray& raw, ListingFormat format) {
-    QHash<QString, qint64> sizes;
-    forEachEntry(raw, format, everyLine, [&](const Found& found, const QString&) {
-        if (found.type == Type::File && found.size >= 0)
-            sizes.insert(found.name.toString(), found.size);
-    });
-    return sizes;
-}
-
 QHash<QString, RemoteFacts> fileFacts(const QByteArray& raw, ListingFormat format) {
     QHash<QString, RemoteFacts> facts;
     forEachEntry(raw, format, everyLine, [&](const Found& found, const QString& line) {

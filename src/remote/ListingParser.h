@@ -51,9 +51,6 @@ QStringList linkNames(const QByteArray& raw, ListingFormat format);
 // bad bytes as U+FFFD), so that such a name can still be sent back to the server.
 QHash<QString, QByteArray> rawNames(const QByteArray& raw, ListingFormat format);
 
-// The size of each file entry whose line tells it, by name (directories and links are left out).
-QHash<QString, qint64> fileSizes(const QByteArray& raw, ListingFormat format);
-
 // What tells a directory apart whatever path leads to it, for each directory or link entry that
 // gives it, by name: the MLSD `unique` fact ("unique:801e33"), or the target a LIST line names for
 // a link ("target:../photos"). Walks use it to end on link cycles. The listed directory's own

@@ -85,7 +85,7 @@ void RemotePane::DoLvRemHeaderGrab(QString& remHost, QString& logId, QString& pa
 
 void RemotePane::DoLV(const QString& text) {
     // Every listing reaches the list through here, just after the control fetched it.
-    m_sizes = m_inet.ListingSizes();
+    m_facts = m_inet.ListingFacts();
     try {
         m_list->clear();
         const ListingGroups groups = splitListing(text);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include "remote/RemoteFacts.h"
+
 class Inet;
 class InetOperation;
 class QLabel;
@@ -44,7 +46,7 @@ public:
     void enterDirectory(const QString& entry);
     void goUp();
     // A file's size as the listing showed it; -1 when it did not.
-    qint64 listedSize(const QString& name) const { return m_sizes.value(name, -1); }
+    qint64 listedSize(const QString& name) const { return m_facts.value(name).size; }
     // The texts of the selected entries, in list order.
     QStringList selectedNames() const;
     void clearSelection();
@@ -56,5 +58,5 @@ private:
     Inet& m_inet;
     QWidget* m_window;
     QStringList m_changed;
-    QHash<QString, qint64> m_sizes;
+    QHash<QString, RemoteFacts> m_facts;
 };

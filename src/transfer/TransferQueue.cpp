@@ -2,8 +2,12 @@
 
 QString TransferRequest::label() const {
     constexpr int kNamesShown = 3;
-    QString text = (upload ? QStringLiteral("Upload ") : QStringLiteral("Download ")) +
-                   QStringList(names.mid(0, kNamesShown)).join(QStringLiteral(", "));
+    QStringList shown;
+    // A dropped file comes with its path: its name tells it.
+    for (const QString& name : names.mid(0, kNamesShown))
+        shown << name.section(QLatin1Char('/'), -1);
+    QString text =
+        (upload ? QStringLiteral("Upload ") : QStringLiteral("Download ")) + shown.join(QStringLiteral(", "));
     if (names.size() > kNamesShown)
         text += QStringLiteral(" and %1 more").arg(names.size() - kNamesShown);
     return text;

@@ -11,7 +11,8 @@ struct TransferRequest {
     QString localDir;
     QString remoteDir;
 
-    // Its line in the queue: "Upload a.jpg, b.jpg" (the first names, then how many more).
+    // Its line in the queue: "Upload a.jpg, b.jpg" (the first names, of a path its last part, then
+    // how many more).
     QString label() const;
 };
 

@@ -1,6 +1,7 @@
 #include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "app/mainwindow/FittedPhoto.h"
 #include "app/mainwindow/LocalPhotos.h"
 #include "app/mainwindow/frmMain.h"
 #include "platform/DirListBox.h"
@@ -11,11 +12,13 @@
 #include "viewer/PhotoReader.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void corruptPhotoIsReported();
     void portraitPhotosStandUpright_data();
     void portraitPhotosStandUpright();
+    void photoShownJustAfterAResizeIsFittedAtOnce();
+    void transparentPhotoShowsTheBackground();
 
 private:
     frmLocPic* localPhotos() const { return m_main->localPhotos()->holder().loaded(); }
@@ -241,7 +246,64 @@ void TestLocalPhotos::portraitPhotosStandUpright() {
     QVERIFY(area.width() < upright.width() || area.height() < upright.height());
     QCOMPARE(m_main->pic->size(), PhotoReader::within(upright, area));
     QCOMPARE(ImageFiles::markedCorners(m_main->pic->pixmap().toImage()), corners);
+
+    // Ctrl+C copies the photo itself, upright at its own size, not the picture fitted to the view.
+    QGuiApplication::clipboard()->clear();
+    m_main->pic1->setFocus();
+    QTest::keyClick(m_main->pic1, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), upright);
+    QCOMPARE(ImageFiles::markedCorners(copied), corners);
     QFile::remove(m_photos.filePath(QStringLiteral("portrait.jpg")));
+}
+
+// Fitted, a photo shown just after a resize takes the viewport's new size at once, whatever the
+// picture of the photo before was waiting for; the next smooth picture is of the new photo.
+void TestLocalPhotos::photoShownJustAfterAResizeIsFittedAtOnce() {
+    const QString first = ImageFiles::write(m_photos.filePath(QStringLiteral("first.jpg")),
+                                            ImageFiles::encoded(ImageFiles::marked(1600, 1200), "jpeg", 90));
+    const QString second = ImageFiles::write(
+        m_photos.filePath(QStringLiteral("second.jpg")),
+        ImageFiles::jpegWithExif(ImageFiles::encoded(ImageFiles::marked(1600, 1200), "jpeg", 90), 6));
+    const QSize upright(1200, 1600);
+    const QList<QColor> corners{Qt::blue, Qt::red, Qt::blue, Qt::green};
+    auto* fitted = m_main->findChild<FittedPhoto*>();
+    QVERIFY(fitted);
+    m_main->resize(600, 450);
+    m_main->setFitToWindow(true);
+    m_main->showLocalPhoto(first);
+
+    m_main->resize(900, 700); // the first photo's smooth picture at this size is now due
+    m_main->showLocalPhoto(second);
+    QSize area = m_main->pic1->size();
+    QCOMPARE(m_main->pic->size(), PhotoReader::within(upright, area));
+    QCOMPARE(m_main->pic->pixmap().size(), m_main->pic->size());
+    QCOMPARE(ImageFiles::markedCorners(m_main->pic->grab().toImage()), corners);
+
+    QSignalSpy sharpened(fitted, &FittedPhoto::sharpened);
+    m_main->resize(1000, 800);
+    area = m_main->pic1->size();
+    QVERIFY(sharpened.wait());
+    const QImage smooth = sharpened.first().first().value<QImage>();
+    QCOMPARE(smooth.size(), PhotoReader::within(upright, area));
+    QCOMPARE(ImageFiles::markedCorners(smooth), corners);
+    QCOMPARE(m_main->pic->pixmap().toImage(),
+             smooth.convertToFormat(m_main->pic->pixmap().toImage().format()));
+}
+
+// An opaque photo is drawn without the background beneath it; a transparent one shows it.
+void TestLocalPhotos::transparentPhotoShowsTheBackground() {
+    QImage half(40, 30, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 40; ++x)
+            half.setPixelColor(x, y, Qt::red);
+    const QString path =
+        ImageFiles::write(m_photos.filePath(QStringLiteral("half.png")), ImageFiles::encoded(half, "png"));
+    m_main->showLocalPhoto(path);
+    const QImage drawn = m_main->pic->grab().toImage();
+    QCOMPARE(drawn.pixelColor(5, 5), m_main->pic->palette().color(QPalette::Window));
+    QCOMPARE(drawn.pixelColor(35, 25), QColor(Qt::red));
 }
 
 CORVALA_TEST_MAIN(TestLocalPhotos)

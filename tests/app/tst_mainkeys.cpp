@@ -3,6 +3,7 @@
 // window changed it, and "Default Connect" once Options saved a default server.
 #include "FtpServer.h"
 #include "ImageFiles.h"
+#include "MainListNames.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "app/mainwindow/frmMain.h"
@@ -29,13 +30,6 @@
 #include <QTreeWidget>
 
 namespace {
-QStringList listed(const frmMain& w) {
-    QStringList names;
-    for (int i = 0; i < w.LV->topLevelItemCount(); ++i)
-        names << w.LV->topLevelItem(i)->text(0);
-    return names;
-}
-
 void makeCurrent(frmMain& w, const QString& name) {
     const auto found = w.LV->findItems(name, Qt::MatchExactly);
     QVERIFY2(!found.isEmpty(), qPrintable(name));

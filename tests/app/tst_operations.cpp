@@ -2,6 +2,7 @@
 // or a listing waits, and what the window then shows.
 #include "FtpServer.h"
 #include "ImageFiles.h"
+#include "MainListNames.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SilentServer.h"
@@ -34,14 +35,6 @@
 #include <functional>
 
 namespace {
-
-QStringList listed(const frmMain& w) {
-    QStringList names;
-    for (int i = 0; i < w.LV->topLevelItemCount(); ++i)
-        names << w.LV->topLevelItem(i)->text(0);
-    names.sort();
-    return names;
-}
 
 bool connecting(const frmMain& w) {
     return w.lblStat->text() == QStringLiteral("Connecting ... ");
@@ -198,7 +191,7 @@ private Q_SLOTS:
         // The first connect's later steps never touched the window.
         QCOMPARE(w.lblServer->text(), QStringLiteral("Server = ") + server->address());
         QVERIFY(w.txtDir->text().isEmpty());
-        QCOMPARE(listed(w), QStringList{"second.jpg"});
+        QCOMPARE(listedSorted(w), QStringList{"second.jpg"});
         QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
         QVERIFY(dialogs.prompts().isEmpty());
     }
@@ -216,7 +209,7 @@ private Q_SLOTS:
         connectWith(w, server->address(), server->user(), server->password());
         QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
         QCOMPARE(w.shp->fillColor(), QColor(Qt::green));
-        QCOMPARE(listed(w), QStringList{"second.jpg"});
+        QCOMPARE(listedSorted(w), QStringList{"second.jpg"});
         QVERIFY(dialogs.prompts().isEmpty());
     }
 
@@ -357,7 +350,7 @@ private Q_SLOTS:
         frmMain w;
         w.show();
         connectWith(w, server->address(), server->user(), server->password());
-        QVERIFY(listed(w).contains(name));
+        QVERIFY(listedSorted(w).contains(name));
         for (QLabel* label : w.findChildren<QLabel*>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
         w.LV->setCurrentItem(w.LV->findItems(name, Qt::MatchExactly).value(0));
@@ -417,7 +410,7 @@ private Q_SLOTS:
             QCOMPARE(w.LV->topLevelItemCount(), 0);
         } else {
             QCOMPARE(w.Inet1().Password(), server->password());
-            QCOMPARE(listed(w), QStringList{"second.jpg"});
+            QCOMPARE(listedSorted(w), QStringList{"second.jpg"});
             QVERIFY(dialogs.prompts().isEmpty());
         }
     }

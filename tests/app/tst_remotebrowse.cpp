@@ -1,11 +1,16 @@
 #include "FtpServer.h"
 #include "ImageFiles.h"
+#include "MainListNames.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SshServer.h"
+#include "WhenReady.h"
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/MainThumbnails.h"
 #include "app/mainwindow/SecurityIndicator.h"
 #include "app/mainwindow/frmMain.h"
+#include "app/thumbnails/ThumbnailGrid.h"
+#include "platform/Operation.h"
 #include "platform/ScreenSize.h"
 #include "platform/SecretProtection.h"
 #include "platform/Settings.h"
@@ -22,13 +27,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -52,13 +60,6 @@ QByteArray gif() {
     return QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-QStringList listed(const frmMain& w) {
-    QStringList names;
-    for (int i = 0; i < w.LV->topLevelItemCount(); ++i)
-        names << w.LV->topLevelItem(i)->text(0);
-    return names;
-}
-
 QTreeWidgetItem* entry(const frmMain& w, const QString& name) {
     const auto found = w.LV->findItems(name, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
@@ -72,7 +73,7 @@ void doubleClick(frmMain& w, const QString& name) {
     Q_EMIT w.LV->itemDoubleClicked(item, 0);
 }
 
-void dropFiles(frmMain& w, const QStringList& paths) {
+void dropFiles(QWidget* viewport, const QStringList& paths) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& p : paths)
@@ -80,12 +81,12 @@ void dropFiles(frmMain& w, const QStringList& paths) {
     data.setUrls(urls);
     // As a file manager's drag arrives: enter, move, drop.
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.LV->viewport(), &enter);
+    QCoreApplication::sendEvent(viewport, &enter);
     QVERIFY(enter.isAccepted());
     QDragMoveEvent move(QPoint(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.LV->viewport(), &move);
+    QCoreApplication::sendEvent(viewport, &move);
     QDropEvent drop(QPointF(12, 12), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.LV->viewport(), &drop);
+    QCoreApplication::sendEvent(viewport, &drop);
     QVERIFY(drop.isAccepted());
 }
 } // namespace
@@ -386,13 +387,17 @@ private Q_SLOTS:
                                     .arg(area.width())
                                     .arg(area.height())));
             QVERIFY(std::abs(shown.width() * 1200 - shown.height() * 1600) <= 1600);
+            QVERIFY(!w->scrb->isVisible() && !w->scrbV->isVisible() && w->cmdFiller->isVisible());
             QVERIFY(!w->scrb->isEnabled() && !w->scrbV->isEnabled());
             QCOMPARE(w->scrb->maximum(), 0);
             QCOMPARE(w->scrbV->maximum(), 0);
-            QCOMPARE(ImageFiles::markedCorners(w->pic->pixmap().toImage()),
-                     (QList<QColor>{Qt::red, Qt::green, Qt::blue, Qt::blue}));
+            // At once the picture at hand, stretched; once the size rests, the smooth one at that size.
+            const QList<QColor> corners{Qt::red, Qt::green, Qt::blue, Qt::blue};
+            QCOMPARE(ImageFiles::markedCorners(w->pic->grab().toImage()), corners);
+            QTRY_COMPARE(w->pic->pixmap().size(), shown);
+            QCOMPARE(ImageFiles::markedCorners(w->pic->pixmap().toImage()), corners);
         }
-        // Grown beyond the picture decoded so far: rescaled at once, then decoded afresh at its size
+        // Grown beyond the picture decoded so far: stretched at once, then decoded afresh at its size
         // once the resizing rests.
         w->resize(1400, 1100);
         const QImage fresh = PhotoReader::readWithin(gTempDir + QStringLiteral("temp.jpg"), w->pic1->size());
@@ -418,6 +423,7 @@ private Q_SLOTS:
         QTest::keyClick(again->LV, Qt::Key_0, Qt::ControlModifier);
         QVERIFY(!again->fitsToWindow() && !again->mnuFitToWindow->isChecked());
         QCOMPARE(again->pic->size(), QSize(1600, 1200));
+        QVERIFY(again->scrb->isVisible() && again->scrbV->isVisible());
         QVERIFY(again->scrb->isEnabled() && again->scrbV->isEnabled());
         QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("No"));
         QVERIFY(dialogs.prompts().isEmpty());
@@ -506,7 +512,15 @@ private Q_SLOTS:
         QCOMPARE(listed(*w), (QStringList{"pages/", "photos/", "b.jpg"}));
     }
 
+    // Dropped on the list or on the thumbnail grid alike.
+    void droppedFilesAreUploaded_data() {
+        QTest::addColumn<bool>("onGrid");
+        QTest::newRow("list") << false;
+        QTest::newRow("thumbnail grid") << true;
+    }
+
     void droppedFilesAreUploaded() {
+        QFETCH(bool, onGrid);
         ScriptedDialogs dialogs;
         Sandbox local;
         const QString one = local.writeFile(QStringLiteral("My Photo 1.jpg"), jpeg(8, 8));
@@ -514,7 +528,9 @@ private Q_SLOTS:
         auto w = connected(QStringLiteral("photos/"));
         dialogs.answer(MsgAnswer::Ok);
         dialogs.answer(MsgAnswer::Ok);
-        dropFiles(*w, {one, two});
+        if (onGrid)
+            w->mnuThumbnails->trigger();
+        dropFiles(onGrid ? w->thumbnails()->grid()->viewport() : w->LV->viewport(), {one, two});
         // The upload starts once the drop has returned.
         QTRY_COMPARE(dialogs.pendingAnswers(), 0);
         QTRY_COMPARE(listed(*w).size(), 3);
@@ -524,6 +540,116 @@ private Q_SLOTS:
         QCOMPARE(server->readFile(QStringLiteral("photos/My_Photo_1.jpg")), jpeg(8, 8));
         QCOMPARE(server->readFile(QStringLiteral("photos/second.gif")), gif());
         QCOMPARE(listed(*w), (QStringList{"2001/", "My_Photo_1.jpg", "second.gif"}));
+    }
+
+    // A drop while another drop's files are sent waits its turn, shown in the status bar; a drop
+    // taken out of the queue is never sent.
+    void dropDuringADropWaitsItsTurn() {
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.throttleBytesPerSecond = 200'000;
+        options.logLines = true;
+        FTP_SERVER_START(slow, FtpServer::Kind::Pyftpdlib, options);
+        Sandbox local;
+        // Ten seconds on the line: still on its way when the next drops come, whatever the machine's load.
+        const QString first = local.writeFile(QStringLiteral("first.jpg"), QByteArray(2'000'000, 'f'));
+        const QString second = local.writeFile(QStringLiteral("second.jpg"), jpeg(8, 8));
+        const QString third = local.writeFile(QStringLiteral("third.jpg"), jpeg(9, 9));
+        auto w = connected({}, slow.get());
+        auto* queue = w->findChild<QToolButton*>(QStringLiteral("sbPanelQueue"));
+        QVERIFY(queue && queue->isHidden());
+        dialogs.answer(MsgAnswer::Ok);
+        dialogs.answer(MsgAnswer::Ok);
+        QStringList waiting;
+        // Dropped while the first drop's file is on its way: both wait, the second first; the user
+        // takes the third out.
+        whenReady(
+            w.get(), [&] { return QFile::exists(slow->path(QStringLiteral("first.jpg"))); },
+            [&] {
+                w->uploadDroppedFiles({second});
+                w->uploadDroppedFiles({third});
+                waiting = {queue->isVisible() ? queue->text() : QStringLiteral("hidden")};
+                const QList<QAction*> actions = queue->menu()->actions();
+                for (QAction* action : actions)
+                    waiting << action->text();
+                if (actions.size() > 1) // else the comparison below tells what was there
+                    actions.at(1)->trigger();
+            });
+        dropFiles(w->LV->viewport(), {first});
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.messageTexts().size(), 2, 60000);
+        QCOMPARE(waiting,
+                 (QStringList{"Waiting: 2 drops", "Remove Upload second.jpg", "Remove Upload third.jpg"}));
+        QVERIFY(dialogs.messageTexts().at(0).startsWith(QStringLiteral("PUT ") + first + QLatin1Char(' ')));
+        QVERIFY(dialogs.messageTexts().at(1).startsWith(QStringLiteral("PUT ") + second + QLatin1Char(' ')));
+        QTRY_VERIFY(listed(*w).contains(QStringLiteral("second.jpg")));
+        QVERIFY(queue->isHidden());
+        QCOMPARE(slow->readFile(QStringLiteral("second.jpg")), jpeg(8, 8));
+        QVERIFY(!QFile::exists(slow->path(QStringLiteral("third.jpg"))));
+        QStringList stored;
+        for (const QString& line : slow->receivedLines()) {
+            if (line.startsWith(QStringLiteral("STOR ")))
+                stored << line.section(QLatin1Char('/'), -1);
+        }
+        QCOMPARE(stored, (QStringList{"first.jpg", "second.jpg"}));
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+    }
+
+    // What waits behind a drop ends with it: on Disconnect, on Exit and when the drop fails, nothing
+    // of the waiting drop is sent or asked about, and the drop's frame returns.
+    void waitingDropEndsWithTheRunningOne_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Disconnect") << "disconnect";
+        QTest::newRow("Exit") << "exit";
+        QTest::newRow("the server goes away mid-drop") << "error";
+    }
+    void waitingDropEndsWithTheRunningOne() {
+        QFETCH(QString, how);
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.throttleBytesPerSecond = 200'000;
+        options.logLines = true;
+        FTP_SERVER_START(slow, FtpServer::Kind::Pyftpdlib, options);
+        Sandbox local;
+        // Ten seconds on the line: still on its way whatever the machine's load.
+        const QString first = local.writeFile(QStringLiteral("first.jpg"), QByteArray(2'000'000, 'f'));
+        const QString second = local.writeFile(QStringLiteral("second.jpg"), jpeg(8, 8));
+        QPointer<frmMain> w = connected({}, slow.get()).release();
+        auto cleanup = qScopeGuard([&] { delete w.data(); });
+        auto* queue = w->findChild<QToolButton*>(QStringLiteral("sbPanelQueue"));
+        if (how == QLatin1String("error"))
+            dialogs.acceptAllMessages(); // the failed transfer's and the failed connect's reports
+        bool queued = false;
+        whenReady(
+            w.data(), [&] { return QFile::exists(slow->path(QStringLiteral("first.jpg"))); },
+            [&] {
+                w->uploadDroppedFiles({second});
+                queued = queue->isVisible();
+                if (how == QLatin1String("disconnect")) {
+                    w->toolbarButton(QStringLiteral("disc"))->trigger();
+                } else if (how == QLatin1String("exit")) {
+                    w->mnuexit->trigger();
+                } else {
+                    slow.reset();
+                }
+            });
+        dropFiles(w->LV->viewport(), {first});
+        QTRY_VERIFY_WITH_TIMEOUT(queued, 30000);
+        if (how == QLatin1String("exit"))
+            QTRY_VERIFY_WITH_TIMEOUT(w.isNull(), 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!w->Inet1().operations().busy() && queue->isHidden(), 30000);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        const QStringList messages = dialogs.messageTexts();
+        for (const QString& message : messages)
+            QVERIFY2(!message.contains(QStringLiteral("second.jpg")), qPrintable(message));
+        if (how == QLatin1String("error")) {
+            // One report that the drop could not go on; a sent second drop would add its own.
+            QCOMPARE(messages.filter(QStringLiteral("LV_OLEDragDrop")).size(), 1);
+            return;
+        }
+        QCOMPARE(dialogs.prompts().size(), 0);
+        QVERIFY(!QFile::exists(slow->path(QStringLiteral("second.jpg"))));
+        QCOMPARE(slow->receivedLines().filter(QStringLiteral("second.jpg")), QStringList());
     }
 
     // A failed connect keeps its message and says why on a line of its own.

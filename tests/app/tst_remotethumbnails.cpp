@@ -5,6 +5,7 @@
 #include "ImageFiles.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
+#include "SshServer.h"
 #include "app/mainwindow/MainThumbnails.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/thumbnails/ThumbnailFiller.h"
@@ -17,6 +18,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +125,51 @@ private Q_SLOTS:
         QDir(qEnvironmentVariable("CORVALA_CACHE_DIR")).removeRecursively();
     }
 
+    // Over SFTP the grid fills on connections of its own that trust what the user trusted for the
+    // main control (one question in all). The SFTP server logs the bytes it read of every file it
+    // closed: of a camera's photo only its start, of a JPEG without a preview the whole file.
+    void fillsOverSftp() {
+        SSH_SERVER_START(ssh);
+        const QByteArray camera = ImageFiles::jpegWithPreview(
+            noisyJpeg(2400, 1600, kBlue), ImageFiles::encoded(ImageFiles::picture(160, 120, kRed), "jpeg"));
+        const QByteArray plain = noisyJpeg(400, 300, kGreen);
+        for (int i = 0; i < 3; ++i)
+            ssh->writeFile(QStringLiteral("photos/camera %1.jpg").arg(i), camera);
+        ssh->writeFile("photos/plain.jpg", plain);
+        ssh->writeFile("photos/web.png", ImageFiles::encoded(ImageFiles::picture(200, 100, kGreen), "png"));
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        ScriptedDialogs dialogs;
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        frmMain w;
+        w.show();
+        QString host = ssh->address(), login = ssh->user(), pass = ssh->password(), initDir = "photos/",
+                useDefault = "no";
+        QSignalSpy finished(filler(w), &ThumbnailFiller::finished);
+        w.DoHeaderGrab(host, login, pass, initDir, useDefault);
+        QVERIFY(finished.wait(60000));
+
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(near(centre(grid(w)->picture(QStringLiteral("camera %1.jpg").arg(i))), kRed));
+        QVERIFY(near(centre(grid(w)->picture("plain.jpg")), kGreen));
+        QCOMPARE(grid(w)->picture("web.png").size(), QSize(128, 64));
+        QCOMPARE(dialogs.prompts().size(), 1);
+        QVERIFY(!filler(w)->connections().isEmpty());
+
+        // "close \"/home/.../photos/plain.jpg\" bytes read 1234 written 0", summed per file.
+        QHash<QString, qint64> bytesRead;
+        static const QRegularExpression closed(QStringLiteral("close \"([^\"]*)\" bytes read (\\d+)"));
+        for (auto match = closed.globalMatch(QString::fromUtf8(ssh->sftpLog())); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            bytesRead[QFileInfo(found.captured(1)).fileName()] += found.captured(2).toLongLong();
+        }
+        for (int i = 0; i < 3; ++i) {
+            const qint64 read = bytesRead.value(QStringLiteral("camera %1.jpg").arg(i));
+            QVERIFY2(read > 0 && read < camera.size() / 4,
+                     qPrintable(QStringLiteral("%1 of %2 bytes").arg(read).arg(camera.size())));
+        }
+        QVERIFY(bytesRead.value("plain.jpg") >= plain.size());
+    }
+
     void fillsFromPreviewsAndWholeFiles_data() {
         QTest::addColumn<FtpServer::Kind>("kind");
         QTest::newRow("pyftpdlib") << FtpServer::Kind::Pyftpdlib;
@@ -192,11 +240,51 @@ private Q_SLOTS:
 
         if (kind == FtpServer::Kind::Pyftpdlib) {
             const QStringList lines = server->receivedLines();
-            // The camera's photo: its start only, the server stopped by ABOR; never the whole file.
+            // The camera's photo: its start only (the data connection closed early stops the
+            // server, no ABOR); never the whole file.
             QCOMPARE(lines.count("RETR /photos/camera.jpg"), 1);
-            QCOMPARE(lines.value(lines.indexOf("RETR /photos/camera.jpg") + 1), QStringLiteral("ABOR"));
+            QVERIFY(!lines.contains("ABOR"));
             QVERIFY(!lines.contains("RETR /photos/huge.gif"));
         }
+    }
+
+    // A directory of many photos: the pictures held in memory stay within the grid's bound, which the
+    // tiles' pictures together exceed; the tiles in view keep theirs, and a tile whose picture was
+    // dropped gets it again from the disk cache when it comes into view, without a transfer.
+    void memoryStaysBoundedInALargeDirectory() {
+        FtpServer::Options options;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        const QByteArray png = ImageFiles::encoded(ImageFiles::picture(256, 256, kGreen), "png");
+        const int count = 1500;
+        for (int i = 0; i < count; ++i)
+            server->writeFile(QStringLiteral("many/%1.png").arg(i, 4, 10, QLatin1Char('0')), png);
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, "many/");
+        QTRY_VERIFY_WITH_TIMEOUT(!filler(*w)->busy(), 300000);
+        QCOMPARE(retrieved(*server).size(), count);
+        const QStringList inView = grid(*w)->visibleNames();
+        QVERIFY(!inView.isEmpty());
+        QTRY_VERIFY(std::all_of(inView.cbegin(), inView.cend(),
+                                [&](const QString& name) { return !grid(*w)->picture(name).isNull(); }));
+        const qint64 onePicture = grid(*w)->picture(inView.first()).sizeInBytes();
+        QVERIFY(onePicture * count > ThumbnailGrid::HeldBytes); // enough photos to show the bound
+        QVERIFY(grid(*w)->heldBytes() <= ThumbnailGrid::HeldBytes);
+        QVERIFY(grid(*w)->heldBytes() >= ThumbnailGrid::HeldBytes - onePicture);
+
+        QString dropped;
+        for (int row = 0; row < count && dropped.isEmpty(); ++row) {
+            const QString name = w->LV->topLevelItem(row)->text(0);
+            if (grid(*w)->picture(name).isNull())
+                dropped = name;
+        }
+        QVERIFY(!dropped.isEmpty());
+        grid(*w)->scrollTo(tile(*w, dropped));
+        QVERIFY(grid(*w)->visibleNames().contains(dropped));
+        QTRY_VERIFY(!grid(*w)->picture(dropped).isNull());
+        QVERIFY(near(centre(grid(*w)->picture(dropped)), kGreen));
+        QVERIFY(grid(*w)->heldBytes() <= ThumbnailGrid::HeldBytes);
+        QCOMPARE(retrieved(*server).size(), count);
     }
 
     // A directory seen before fills from the disk cache without a transfer; a changed photo is
@@ -323,6 +411,31 @@ private Q_SLOTS:
         QTRY_VERIFY(entry(*w, "c.jpg"));
         QTRY_VERIFY(!grid(*w)->picture("c.jpg").isNull());
         QVERIFY(near(centre(grid(*w)->picture("c.jpg")), kGreen));
+    }
+
+    // Many photos on few connections: each connection keeps one control for all its reads (the
+    // server sees one login for the main control and at most two per thumbnail connection: its own
+    // and the control it keeps), and every photo is read once.
+    void aConnectionLogsInOnceForManyPhotos() {
+        FtpServer::Options options;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        const QByteArray photo = cameraJpeg(kBlue, kRed);
+        const int count = 24;
+        for (int i = 0; i < count; ++i)
+            server->writeFile(QStringLiteral("p/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), photo);
+        Settings::Keys::ThumbnailConnections.write("2");
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, "p/");
+        QTRY_VERIFY_WITH_TIMEOUT(filler(*w) && !filler(*w)->busy() && entry(*w, "23.jpg"), 60000);
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(near(centre(grid(*w)->picture(name)), kRed), qPrintable(name));
+        }
+        const QStringList lines = server->receivedLines();
+        QCOMPARE(retrieved(*server).size(), count);
+        QVERIFY(lines.count("USER " + server->user()) <= 1 + 2 * 2);
+        QVERIFY(!lines.contains("ABOR"));
     }
 };
 

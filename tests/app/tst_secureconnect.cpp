@@ -1,6 +1,7 @@
 // The main window over FTP with TLS: the padlock beside the connection light, the question about an
 // unknown certificate while the user may press Disconnect or Exit, and a catalogue run over FTPS.
 #include "FtpServer.h"
+#include "MainListNames.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SshServer.h"
@@ -32,14 +33,6 @@ namespace {
 void connectWith(frmMain& w, const QString& address, const FtpServer& server) {
     QString host = address, login = server.user(), pass = server.password(), dir, no = QStringLiteral("no");
     w.DoHeaderGrab(host, login, pass, dir, no);
-}
-
-QStringList listed(const frmMain& w) {
-    QStringList names;
-    for (int i = 0; i < w.LV->topLevelItemCount(); ++i)
-        names << w.LV->topLevelItem(i)->text(0);
-    names.sort();
-    return names;
 }
 
 std::unique_ptr<FtpServer> tlsServer(Tls tls) {
@@ -91,7 +84,7 @@ private Q_SLOTS:
 
         dialogs.answerIdentity(IdentityAnswer::Trust);
         connectWith(w, secure->address(), *secure); // a bare host: asks for TLS
-        QCOMPARE(listed(w), QStringList{QStringLiteral("a.jpg")});
+        QCOMPARE(listedSorted(w), QStringList{QStringLiteral("a.jpg")});
         QVERIFY(w.imgLock->isVisible());
         QVERIFY(w.imgLock->encrypted());
         QVERIFY2(w.imgLock->toolTip().startsWith(QLatin1String("FTP over TLS 1.")),

@@ -4,25 +4,16 @@
 # the program must find everything relative to itself, reaching nothing in the source or build tree.
 #   installed_tree.sh BUILD_DIR WORK_DIR VERSION
 set -euo pipefail
-build=$1
-work=$2
-version=$3
-app_id=io.github.corvala.Corvala
-rm -rf "$work"
-mkdir -p "$work"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/smoke.sh"
+take_arguments "$@"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 
-for f in bin/corvala share/corvala/help.rtf share/corvala/FileCopy.avi share/corvala/download.avi \
-  share/corvala/FileDel.avi share/corvala/Findfile.avi share/applications/$app_id.desktop \
-  share/metainfo/$app_id.metainfo.xml share/icons/hicolor/scalable/apps/$app_id.svg \
-  share/man/man1/corvala.1.gz share/doc/corvala/copyright; do
-  [ -f "$work/prefix/$f" ] || fail "not installed: $f"
-done
-check_icon_sizes "$work/prefix/share/icons/hicolor"
-check_desktop_files "$work/prefix/share"
+check_install "$work/prefix" bin/corvala share/corvala/help.rtf share/corvala/FileCopy.avi \
+  share/corvala/download.avi share/corvala/FileDel.avi share/corvala/Findfile.avi \
+  share/applications/$app_id.desktop share/metainfo/$app_id.metainfo.xml \
+  share/icons/hicolor/scalable/apps/$app_id.svg share/man/man1/corvala.1.gz share/doc/corvala/copyright
 gzip -dc "$work/prefix/share/man/man1/corvala.1.gz" | grep -q '^\.TH CORVALA 1 ' || fail "manual page unreadable"
 
 # Moved: the copy runs alone, the original prefix gone.

@@ -3,14 +3,9 @@
 # temporary directory and starts the program from there. Installing it system-wide stays a manual step.
 #   package.sh BUILD_DIR WORK_DIR VERSION
 set -euo pipefail
-build=$1
-work=$2
-version=$3
-app_id=io.github.corvala.Corvala
-rm -rf "$work"
-mkdir -p "$work"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/smoke.sh"
+take_arguments "$@"
 
 (cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || fail "cpack: $(cat "$work/cpack.log")"
 deb=$(ls "$work"/corvala_"$version"-*.deb 2>/dev/null | head -n 1)
@@ -29,12 +24,8 @@ fi
 cat "$work/lintian.log"
 
 dpkg-deb -x "$deb" "$work/root"
-for f in usr/bin/corvala usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
-  usr/share/man/man1/corvala.1.gz usr/share/doc/corvala/copyright usr/share/doc/corvala/changelog.Debian.gz \
-  usr/share/corvala/help.rtf; do
-  [ -f "$work/root/$f" ] || fail "not in the package: $f"
-done
-check_icon_sizes "$work/root/usr/share/icons/hicolor"
-check_desktop_files "$work/root/usr/share"
+check_install "$work/root/usr" bin/corvala share/applications/$app_id.desktop \
+  share/metainfo/$app_id.metainfo.xml share/man/man1/corvala.1.gz share/doc/corvala/copyright \
+  share/doc/corvala/changelog.Debian.gz share/corvala/help.rtf
 smoke_test "$work/root/usr/bin/corvala" "$work"
 echo "package $(basename "$deb"): all checks passed"

@@ -5,6 +5,30 @@ fail() {
   exit 1
 }
 
+app_id=io.github.corvala.Corvala
+
+# The arguments every install test takes, BUILD_DIR WORK_DIR VERSION, into $build, $work and
+# $version; WORK_DIR starts empty.
+take_arguments() {
+  build=$1
+  work=$2
+  version=$3
+  rm -rf "$work"
+  mkdir -p "$work"
+}
+
+# An install under PREFIX (a prefix, or the package's usr): the FILES named relative to it are
+# there, the hicolor icons have their sizes and the desktop files pass their validators.
+check_install() {
+  local prefix=$1 f
+  shift
+  for f in "$@"; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+  done
+  check_icon_sizes "$prefix/share/icons/hicolor"
+  check_desktop_files "$prefix/share"
+}
+
 # The hicolor PNG sizes, each as large as its directory says (read from the PNG header).
 check_icon_sizes() {
   local hicolor=$1 size png width height

@@ -2,44 +2,17 @@
 #include "FtpServer.h"
 #include "InetRunner.h"
 #include "Sandbox.h"
+#include "SilentServer.h"
 #include "platform/AppError.h"
 #include "platform/Wait.h"
 #include "remote/InetOperation.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(FtpCommand)
 
-namespace {
-
-// A port where the kernel completes connections but nobody ever answers: a server that hangs.
-class SilentListener {
-public:
-    SilentListener() {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_fd, 8);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(m_fd); }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
-} // namespace
+namespace {} // namespace
 
 // The control's refusals and failures: each must leave it usable for the next command.
 class InetFailuresTest : public QObject {
@@ -126,7 +99,7 @@ void InetFailuresTest::cannotConnect() {
     inet.setUserName(QStringLiteral("nobody"));
     inet.setPassword(secret);
     std::unique_ptr<FtpServer> server;
-    SilentListener silent;
+    SilentServer silent;
     if (kind >= 0) {
         server = FtpServer::start(FtpServer::Kind(kind));
         if (!server && FtpServer::lastError().startsWith(QLatin1String("unavailable")))

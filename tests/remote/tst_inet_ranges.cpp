@@ -34,6 +34,8 @@ private Q_SLOTS:
     void readsOnlyTheRangeAsked_data() { addServerKinds(); }
     void readsOnlyTheRangeAsked();
     void theServerIsToldToStop();
+    void keptControlMeetsMisbehaviour_data();
+    void keptControlMeetsMisbehaviour();
     void listingGivesEachFilesFacts_data() { addServerKinds(); }
     void listingGivesEachFilesFacts();
 };
@@ -76,29 +78,76 @@ void InetRangesTest::readsOnlyTheRangeAsked() {
     QVERIFY_THROWS_EXCEPTION(AppError, inet.Execute(FtpCommand::readRange("/photos/small.png", 0, 0)));
 }
 
-// The server's own log: the offset as REST, then RETR and an ABOR, and the next read logs in anew.
+// The server's own log: one login kept for every read; the offset as REST; no ABOR: the data
+// connection closed early is the stop, and the server sent far less than the file.
 void InetRangesTest::theServerIsToldToStop() {
     FtpServer::Options options;
     options.logLines = true;
     FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
-    server->writeFile("big.jpg", randomBytes(8 * 1024 * 1024));
+    const qint64 size = 32 * 1024 * 1024;
+    server->writeFile("big.jpg", randomBytes(size));
     Inet inet;
     InetRunner runner(inet);
     runner.connectTo(*server);
-    runner.run(FtpCommand::readRange("/big.jpg", 0, 65536));
-    QCOMPARE(inet.TakeReceivedData().size(), 65536);
+    for (int i = 0; i < 3; ++i) {
+        runner.run(FtpCommand::readRange("/big.jpg", 0, 65536));
+        QCOMPARE(inet.TakeReceivedData().size(), 65536);
+    }
     runner.run(FtpCommand::readRange("/big.jpg", 65536, 1000));
     QCOMPARE(inet.TakeReceivedData().size(), 1000);
-    QTRY_VERIFY(server->receivedLines().count("ABOR") == 2);
+    QTRY_COMPARE(server->sentCounts().size(), 4);
+    for (qint64 sent : server->sentCounts())
+        QVERIFY2(sent < size / 2, qPrintable(QString::number(sent)));
     const QStringList lines = server->receivedLines();
     const qsizetype firstRetr = lines.indexOf("RETR /big.jpg");
     QVERIFY(firstRetr >= 0);
-    QCOMPARE(lines.indexOf("ABOR"), firstRetr + 1);
+    QVERIFY(!lines.contains("ABOR"));
     QVERIFY(!lines.mid(0, firstRetr).contains(QRegularExpression("^REST ")));
     const qsizetype rest = lines.indexOf("REST 65536");
     QVERIFY(rest > firstRetr);
-    QCOMPARE(lines.mid(rest + 1, 2), (QStringList{"RETR /big.jpg", "ABOR"}));
+    QCOMPARE(lines.value(rest + 1), QStringLiteral("RETR /big.jpg"));
+    // The login, and the control kept for the reads.
     QCOMPARE(lines.count("USER " + server->user()), 2);
+    QCOMPARE(lines.count("TYPE I"), 1);
+}
+
+void InetRangesTest::keptControlMeetsMisbehaviour_data() {
+    QTest::addColumn<QString>("hostileCase");
+    QTest::addColumn<qint64>("cutAfter");
+    QTest::addColumn<int>("logins");
+    // The data connection goes to the host the control reached, whatever PASV names: no new login.
+    QTest::newRow("EPSV refused, PASV names another host") << "pasv-elsewhere" << qint64(0) << 2;
+    // A reply past the bound of lines drops the kept control: each read is made again on a login of
+    // its own (login, then per read a kept control and libcurl's connection).
+    QTest::newRow("RETR's reply too long") << "long-150" << qint64(0) << 5;
+    // The line drops mid-read (data and control): that read is made again on a new connection, and
+    // the next one keeps a control again.
+    QTest::newRow("line cut mid-read") << QString() << qint64(20000) << 4;
+}
+
+// A server that does not play along still gives each read its exact bytes, once, without a hang.
+void InetRangesTest::keptControlMeetsMisbehaviour() {
+    QFETCH(QString, hostileCase);
+    QFETCH(qint64, cutAfter);
+    QFETCH(int, logins);
+    FtpServer::Options options;
+    options.hostileCase = hostileCase;
+    options.cutAfterBytes = cutAfter;
+    options.logLines = true;
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+    const QByteArray big = randomBytes(4 * 1024 * 1024);
+    server->writeFile("big.jpg", big);
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    for (qint64 offset : {qint64(0), qint64(100000)}) {
+        QCOMPARE(runner.run(FtpCommand::readRange("/big.jpg", offset, 65536)).last(), 12);
+        QCOMPARE(inet.TakeReceivedData(), big.sliced(offset, 65536));
+    }
+    const bool hostile = !hostileCase.isEmpty();
+    const auto users = hostile ? server->receivedCommands().count("'USER " + server->user().toUtf8() + "'")
+                               : server->receivedLines().count("USER " + server->user());
+    QCOMPARE(users, logins);
 }
 
 // MLSD (pyftpdlib) and LIST (vsftpd): the size of each file, and a time that changes with it.

@@ -1,5 +1,7 @@
+#include "ErrorCapture.h"
 #include "InetRunner.h"
 #include "Sandbox.h"
+#include "SilentServer.h"
 #include "SshServer.h"
 #include "platform/AppError.h"
 #include "platform/Wait.h"
@@ -9,6 +11,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +50,29 @@ ServerIdentity hostKeyOf(const SshServer& server) {
     return key;
 }
 
+// A server of another kind on the port: it answers each connection with a line that is no SSH
+// greeting and hangs up.
+class NotSshServer {
+public:
+    NotSshServer() {
+        m_thread = std::thread([fd = m_listener.socket()] {
+            for (int peer; (peer = ::accept(fd, nullptr, nullptr)) >= 0; ::close(peer)) {
+                const char reply[] = "HTTP/1.1 400 Bad Request\r\n\r\n";
+                (void)!::write(peer, reply, sizeof reply - 1);
+            }
+        });
+    }
+    ~NotSshServer() {
+        ::shutdown(m_listener.socket(), SHUT_RDWR); // ends the accept
+        m_thread.join();
+    }
+    int port() const { return m_listener.port(); }
+
+private:
+    SilentServer m_listener;
+    std::thread m_thread;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(IdentityAnswer)
@@ -63,6 +91,8 @@ private Q_SLOTS:
     void refusalKeepsTheSession();
     void controlBytesAreRefused();
     void emptyPasswordTriesTheAgent();
+    void failedLoginSaysWhy_data();
+    void failedLoginSaysWhy();
 };
 
 void InetSftpTest::listsEveryKindOfEntry() {
@@ -202,6 +232,9 @@ void InetSftpTest::emptyPasswordTriesTheAgent() {
     inet.setPassword(QString());
     QCOMPARE(runner.run(FtpCommand::list()).last(), 10);
     QVERIFY(inet.ConnectFailed());
+    QVERIFY2(inet.ConnectCause().startsWith(
+                 QStringLiteral("The server refused the login: it accepted none of the SSH agent's keys")),
+             qPrintable(inet.ConnectCause()));
     QVERIFY(!server->sawPasswordAttempt());
 
     const QString agent = server->startAgent();
@@ -210,6 +243,45 @@ void InetSftpTest::emptyPasswordTriesTheAgent() {
     QCOMPARE(runner.list(), QStringLiteral("a.txt\r\n"));
     QVERIFY(server->log().contains("Accepted publickey"));
     QVERIFY(!server->sawPasswordAttempt());
+}
+
+void InetSftpTest::failedLoginSaysWhy_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("cause"); // how ConnectCause() begins
+    const QString refused =
+        QStringLiteral("The server refused the login: the user name or password was not accepted (");
+    QTest::newRow("wrong password") << "password" << refused;
+    QTest::newRow("unknown user") << "user" << refused;
+    QTest::newRow("not an SSH server") << "other"
+                                       << "The server did not answer as an SSH server: ";
+}
+
+void InetSftpTest::failedLoginSaysWhy() {
+    QFETCH(QString, fault);
+    QFETCH(QString, cause);
+    const QString secret = QStringLiteral("Wr0ng-Secret");
+    SSH_SERVER_START(server);
+    NotSshServer other;
+    Inet inet;
+    InetRunner runner(inet);
+    connectTrusted(runner, inet, *server);
+    if (fault == QLatin1String("password")) {
+        inet.setPassword(secret);
+    } else if (fault == QLatin1String("user")) {
+        inet.setUserName(QStringLiteral("nobody"));
+    } else {
+        inet.setRemoteHost(QStringLiteral("sftp://127.0.0.1:%1").arg(other.port()));
+        inet.setPassword(secret);
+    }
+    QCOMPARE(errorNumberOf([&] {
+                 InetOperation operation(inet);
+                 operation.run(FtpCommand::list());
+             }),
+             ErrorNumber::CannotConnect);
+    QVERIFY(inet.ConnectFailed());
+    QVERIFY2(inet.ConnectCause().startsWith(cause), qPrintable(inet.ConnectCause()));
+    QVERIFY(!inet.ConnectCause().contains(QLatin1Char('\n')));
+    QVERIFY(!inet.ConnectCause().contains(secret));
 }
 
 void InetSftpTest::hostKeyIsSettledBeforeThePassword_data() {

@@ -83,9 +83,12 @@ private Q_SLOTS:
     void vouchedCertificates_data();
     void vouchedCertificates();
     void encryptionOfPlainAddresses();
+    void copiesSpeakWhatTheLoginSettled();
     void tlsAddressOfAPlainServer_data();
     void tlsAddressOfAPlainServer();
     void cancelWhileTheQuestionIsOpen();
+    void rangedReadsKeepTheirControl_data();
+    void rangedReadsKeepTheirControl();
 
 private:
     std::unique_ptr<FtpServer> start(const Protocol& protocol, const TestCertificates::Pair& certificate,
@@ -309,6 +312,33 @@ void InetTlsTest::encryptionOfPlainAddresses() {
     }
 }
 
+// A copy set up like a control logged in at a bare host speaks what that login settled: TLS where
+// the server gave it, trusting what the control's user trusted (no second question); no AUTH at all
+// where the server refused it.
+void InetTlsTest::copiesSpeakWhatTheLoginSettled() {
+    START_TLS_SERVER(tlsServer, (Protocol{QString(), FtpServer::Kind::Pyftpdlib, Tls::Explicit}),
+                     TestCertificates::selfSigned());
+    FTP_SERVER_START(plainServer, FtpServer::Kind::Pyftpdlib);
+    for (const FtpServer* server : {tlsServer.get(), plainServer.get()}) {
+        const bool tls = server == tlsServer.get();
+        Inet control;
+        pointAt(control, *server, QString());
+        if (tls)
+            dialogsOfTest().answerIdentity(IdentityAnswer::Trust);
+        QCOMPARE(runCommand(control, FtpCommand::cdup()), 0);
+        QCOMPARE(control.Encrypted(), tls);
+        const auto authSoFar = server->receivedCommands().count("AUTH");
+        const auto promptsSoFar = dialogsOfTest().prompts().size();
+        Inet copy;
+        copy.setUpLike(control);
+        QCOMPARE(runCommand(copy, FtpCommand::mkdir(QStringLiteral("by the copy"))), 0);
+        QVERIFY(QDir(server->path(QStringLiteral("by the copy"))).exists());
+        QCOMPARE(copy.Encrypted(), tls);
+        QCOMPARE(server->receivedCommands().count("AUTH"), authSoFar + (tls ? 1 : 0));
+        QCOMPARE(dialogsOfTest().prompts().size(), promptsSoFar);
+    }
+}
+
 void InetTlsTest::tlsAddressOfAPlainServer_data() {
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("cause"); // how the error text and the connect-failure line begin
@@ -357,6 +387,49 @@ void InetTlsTest::cancelWhileTheQuestionIsOpen() {
     QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
     QVERIFY(!sentCredentials(*server));
     QVERIFY(!inet.operations().busy());
+}
+
+void InetTlsTest::rangedReadsKeepTheirControl_data() {
+    QTest::addColumn<Protocol>("protocol");
+    QTest::newRow("ftpes, pyftpdlib")
+        << Protocol{QStringLiteral("ftpes://"), FtpServer::Kind::Pyftpdlib, Tls::Explicit};
+    QTest::newRow("ftpes, vsftpd") << Protocol{QStringLiteral("ftpes://"), FtpServer::Kind::Vsftpd,
+                                               Tls::Explicit};
+    QTest::newRow("ftps, vsftpd") << Protocol{QStringLiteral("ftps://"), FtpServer::Kind::Vsftpd,
+                                              Tls::Implicit};
+}
+
+// Ranged reads over TLS keep their control: one login for all of them, each data connection in TLS
+// (the servers require it), the bytes exact.
+void InetTlsTest::rangedReadsKeepTheirControl() {
+    QFETCH(Protocol, protocol);
+    FtpServer::Options options;
+    options.tls = protocol.tls;
+    options.tlsRequired = true;
+    options.certificate = TestCertificates::selfSigned();
+    auto server = FtpServer::start(protocol.kind, options);
+    if (!server) {
+        const QByteArray why = FtpServer::lastError().toUtf8();
+        if (why.startsWith("unavailable"))
+            QSKIP(why.constData());
+        QFAIL(why.constData());
+    }
+    QByteArray big(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 5);
+    server->writeFile("big.jpg", big);
+    Inet inet;
+    pointAt(inet, *server, protocol.scheme);
+    dialogsOfTest().answerIdentity(IdentityAnswer::Trust);
+    for (qint64 offset : {qint64(0), qint64(1000), qint64(2 * 1024 * 1024)}) {
+        QCOMPARE(runCommand(inet, FtpCommand::readRange(QStringLiteral("/big.jpg"), offset, 65536)), 0);
+        QCOMPARE(inet.TakeReceivedData(), big.sliced(offset, 65536));
+    }
+    // The login, and the control kept for the reads.
+    const QList<QByteArray> commands = server->receivedCommands();
+    QCOMPARE(std::count_if(commands.cbegin(), commands.cend(),
+                           [](const QByteArray& command) { return command.startsWith("USER"); }),
+             2);
 }
 
 CORVALA_TEST_MAIN(InetTlsTest)

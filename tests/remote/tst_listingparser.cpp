@@ -197,21 +197,28 @@ void ListingParserTest::identitiesOfDirectoriesAndLinks() {
              (QHash<QString, QString>{{"loop", "target:.."}, {"to photos", "target:../my photos"}}));
 }
 
-// Files only, and only sizes that are plain numbers: a server's text is untrusted.
+// Files only, and only sizes that are plain numbers: a server's text is untrusted (-1: not told).
 void ListingParserTest::sizesOfFiles() {
+    const auto sizes = [](const QHash<QString, RemoteFacts>& facts) {
+        QHash<QString, qint64> bySize;
+        for (auto it = facts.begin(); it != facts.end(); ++it)
+            bySize.insert(it.key(), it->size);
+        return bySize;
+    };
     const QByteArray mlsd = "type=file;size=2097152;modify=20010101; big photo.jpg\r\n"
                             "type=dir;size=4096; dir\r\n"
                             "type=file;size=-5; negative\r\n"
                             "type=file;size=99999999999999999999999; huge\r\n"
                             "type=file; unknown\r\n";
-    QCOMPARE(ListingParser::fileSizes(mlsd, ListingFormat::Mlsd),
-             (QHash<QString, qint64>{{"big photo.jpg", 2097152}}));
+    QCOMPARE(sizes(ListingParser::fileFacts(mlsd, ListingFormat::Mlsd)),
+             (QHash<QString, qint64>{
+                 {"big photo.jpg", 2097152}, {"negative", -1}, {"huge", -1}, {"unknown", -1}}));
     const QByteArray list = "-rw-r--r-- 1 u g 1234 Jan 01 12:00 a b.jpg\r\n"
                             "-rw-r--r-- 1 u g 55 2001-01-31 12:00 iso.jpg\n"
                             "drwxr-xr-x 2 u g 4096 Jan 01 12:00 dir\r\n"
                             "lrwxrwxrwx 1 u g 2 Jan 01 12:00 link -> x\r\n"
                             "01-31-01  12:00PM              7,654 dos.jpg\r\n";
-    QCOMPARE(ListingParser::fileSizes(list, ListingFormat::List),
+    QCOMPARE(sizes(ListingParser::fileFacts(list, ListingFormat::List)),
              (QHash<QString, qint64>{{"a b.jpg", 1234}, {"iso.jpg", 55}, {"dos.jpg", 7654}}));
 }
 

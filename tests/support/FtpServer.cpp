@@ -1,21 +1,17 @@
 #include "FtpServer.h"
 
+#include "ServerSupport.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtEndian>
-#include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -27,49 +23,6 @@ const char* const kPassword = "corvala-test-pw";
 constexpr int kStartSeconds = 15;
 
 QString g_lastError;
-
-// A port that nothing listens on right now.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// True when a server on the port sends its "220" greeting; with TLS from the first byte, when it
-// accepts a connection at all.
-bool greets(int port, bool implicitTls) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    bool ok = false;
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (connected && implicitTls) {
-        ok = true;
-    } else if (connected) {
-        pollfd readable{fd, POLLIN, 0};
-        char greeting[4] = {};
-        ok = ::poll(&readable, 1, 3000) == 1 && ::recv(fd, greeting, 3, 0) == 3 &&
-             QByteArray(greeting) == "220";
-        if (ok)
-            (void)::send(fd, "QUIT\r\n", 6, MSG_NOSIGNAL);
-    }
-    ::close(fd);
-    return ok;
-}
 
 bool runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
     QProcess tool;
@@ -104,37 +57,6 @@ bool ensureVsftpdAccount(QString* error) {
     }
     ::close(lock);
     return ok;
-}
-
-// Gives `uid` full access to `dir` and, through its default ACL, to everything created below it later.
-bool grantAccess(const QString& dir, uid_t uid) {
-    struct Entry {
-        quint16 tag;
-        quint16 perm;
-        quint32 id;
-    };
-    constexpr quint32 undefined = 0xFFFFFFFF;
-    const Entry entries[] = {{0x01, 7, undefined},
-                             {0x02, 7, quint32(uid)},
-                             {0x04, 5, undefined},
-                             {0x10, 7, undefined},
-                             {0x20, 5, undefined}};
-    QByteArray acl;
-    const quint32 version = qToLittleEndian(quint32(2));
-    acl.append(reinterpret_cast<const char*>(&version), 4);
-    for (const Entry& e : entries) {
-        const quint16 tag = qToLittleEndian(e.tag);
-        const quint16 perm = qToLittleEndian(e.perm);
-        const quint32 id = qToLittleEndian(e.id);
-        acl.append(reinterpret_cast<const char*>(&tag), 2);
-        acl.append(reinterpret_cast<const char*>(&perm), 2);
-        acl.append(reinterpret_cast<const char*>(&id), 4);
-    }
-    const QByteArray path = QFile::encodeName(dir);
-    return ::setxattr(path.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) ==
-               0 &&
-           ::setxattr(path.constData(), "system.posix_acl_default", acl.constData(), size_t(acl.size()), 0) ==
-               0;
 }
 
 QString scriptPath() {
@@ -279,7 +201,7 @@ bool FtpServer::startVsftpd(QString* error) {
     if (!ensureVsftpdAccount(error))
         return false;
     const passwd* account = getpwnam(kVsftpdUser);
-    if (!account || !grantAccess(m_root, account->pw_uid)) {
+    if (!account || !ServerSupport::grantAccess(m_root, account->pw_uid)) {
         *error = QStringLiteral("cannot give %1 access to %2").arg(QString::fromLatin1(kVsftpdUser), m_root);
         return false;
     }
@@ -291,7 +213,7 @@ bool FtpServer::startVsftpd(QString* error) {
 
     // A taken port makes vsftpd exit at once; another port is tried then.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = m_options.port > 0 ? m_options.port : freePort();
+        m_port = m_options.port > 0 ? m_options.port : ServerSupport::freePort();
         QFile config(configPath);
         if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             *error = config.errorString();
@@ -350,7 +272,8 @@ bool FtpServer::waitUntilAccepting(QString* error) {
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning)
             break;
-        if (greets(m_port, m_options.tls == Options::Tls::Implicit))
+        // With TLS from the first byte, a server that accepts a connection is ready.
+        if (ServerSupport::greets(m_port, m_options.tls == Options::Tls::Implicit ? "" : "220"))
             return true;
         // Waits on the server process: returns early when it ends.
         m_process->waitForFinished(50);

@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QPrinter>
 #include <QTest>
@@ -63,6 +65,11 @@ void ScriptedDialogs::answerIdentity(IdentityAnswer answer) {
 
 void ScriptedDialogs::answerIdentity(std::function<IdentityAnswer()> respond) {
     m_answers.push_back(QVariant::fromValue(IdentityResponse{std::move(respond)}));
+}
+
+int ScriptedDialogs::count(Prompt::Kind kind) const {
+    return int(std::count_if(m_prompts.cbegin(), m_prompts.cend(),
+                             [kind](const Prompt& p) { return p.kind == kind; }));
 }
 
 QStringList ScriptedDialogs::messageTexts() const {

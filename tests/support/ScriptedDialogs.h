@@ -51,6 +51,8 @@ public:
 
     const QList<Prompt>& prompts() const { return m_prompts; }
     QStringList messageTexts() const;
+    // How many prompts of one kind were shown.
+    int count(Prompt::Kind kind) const;
     const Prompt& last() const { return m_prompts.last(); }
     int pendingAnswers() const { return int(m_answers.size()); }
     // An unexpected prompt seen so far, empty when none.

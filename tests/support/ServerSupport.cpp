@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,6 +26,31 @@ int freePort() {
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+bool greets(int port, QByteArrayView banner) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (ok && !banner.isEmpty()) {
+        QByteArray first(banner.size(), '\0');
+        qsizetype got = 0;
+        pollfd readable{fd, POLLIN, 0};
+        while (got < first.size() && ::poll(&readable, 1, 3000) == 1) {
+            const ssize_t n = ::recv(fd, first.data() + got, size_t(first.size() - got), 0);
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        ok = got == first.size() && first == banner;
+    }
+    ::close(fd);
+    return ok;
 }
 
 bool grantAccess(const QString& dir, uid_t uid) {

@@ -13,6 +13,8 @@ public:
 
     bool isListening() const { return m_fd >= 0; }
     int port() const { return m_port; }
+    // The listening socket, for a fixture that answers on it.
+    int socket() const { return m_fd; }
     QString address() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
 
 private:

@@ -9,12 +9,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +18,7 @@ namespace {
 const char* const kSshd = "/usr/sbin/sshd";
 const char* const kKeygen = "/usr/bin/ssh-keygen";
 const char* const kAgent = "/usr/bin/ssh-agent";
+const char* const kSftpServer = "/usr/lib/openssh/sftp-server";
 const char* const kAdd = "/usr/bin/ssh-add";
 const char* const kUnshare = "/usr/bin/unshare";
 const char* const kUser = "corvalasftp";
@@ -42,26 +39,6 @@ bool runTool(const QString& program, const QStringList& arguments, QByteArray* o
     if (output)
         *output = tool.readAllStandardOutput();
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// True when a server on the port sends an SSH version line.
-bool greets(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(quint16(port));
-    bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        pollfd readable{fd, POLLIN, 0};
-        char banner[4] = {};
-        ok = ::poll(&readable, 1, 3000) == 1 && ::recv(fd, banner, 4, 0) == 4 &&
-             QByteArray(banner, 4) == "SSH-";
-    }
-    ::close(fd);
-    return ok;
 }
 
 bool writeText(const QString& path, const QByteArray& text, QFileDevice::Permissions permissions) {
@@ -87,7 +64,7 @@ QString SshServer::lastError() {
 }
 
 QString SshServer::unavailableReason() {
-    for (const char* tool : {kSshd, kKeygen, kAgent, kUnshare}) {
+    for (const char* tool : {kSshd, kKeygen, kAgent, kUnshare, kSftpServer}) {
         if (!QFileInfo::exists(QString::fromLatin1(tool)))
             return QStringLiteral("%1 is not installed (openssh-server, openssh-client)").arg(tool);
     }
@@ -140,10 +117,13 @@ bool SshServer::prepare(QString* error) {
     QFile::setPermissions(base, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                     QFileDevice::ExeGroup | QFileDevice::ExeOther);
     m_root = base + QStringLiteral("/home");
-    QDir().mkpath(m_root);
-    if (!ServerSupport::grantAccess(m_root, kUid)) {
-        *error = QStringLiteral("cannot give the account access to %1").arg(m_root);
-        return false;
+    const QString sftpLogs = base + QStringLiteral("/sftp");
+    for (const QString& dir : {m_root, sftpLogs}) {
+        QDir().mkpath(dir);
+        if (!ServerSupport::grantAccess(dir, kUid)) {
+            *error = QStringLiteral("cannot give the account access to %1").arg(dir);
+            return false;
+        }
     }
     m_password = randomPassword();
     QByteArray hash;
@@ -201,18 +181,21 @@ bool SshServer::run(QString* error) {
     const QString base = QFileInfo(m_base.path()).canonicalFilePath();
     const QString config = base + QStringLiteral("/sshd_config");
     // Own configuration only: none of the system's is read. StrictModes is off because the key files
-    // live in the fixture's directory below /tmp; the account may only use SFTP.
-    const QByteArray text = QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2/host_key\n"
-                                           "PidFile %2/sshd.pid\nUsePAM no\nPasswordAuthentication yes\n"
-                                           "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
-                                           "AuthorizedKeysFile %2/authorized_keys\nStrictModes no\n"
-                                           "PermitRootLogin no\nAllowUsers %3\nUseDNS no\n"
-                                           "Subsystem sftp internal-sftp\nForceCommand internal-sftp\n"
-                                           "AllowTcpForwarding no\nX11Forwarding no\nMaxStartups 100\n"
-                                           "LogLevel DEBUG1\n")
-                                .arg(m_port)
-                                .arg(base, user())
-                                .toUtf8();
+    // live in the fixture's directory below /tmp; the account may only use SFTP. The SFTP server runs
+    // as its own program, whose log (every file closed, with the bytes read from it) goes to a file
+    // of the fixture: the one built into sshd logs only to syslog.
+    const QByteArray text =
+        QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2/host_key\n"
+                       "PidFile %2/sshd.pid\nUsePAM no\nPasswordAuthentication yes\n"
+                       "KbdInteractiveAuthentication no\nPubkeyAuthentication yes\n"
+                       "AuthorizedKeysFile %2/authorized_keys\nStrictModes no\n"
+                       "PermitRootLogin no\nAllowUsers %3\nUseDNS no\n"
+                       "Subsystem sftp %4\nForceCommand exec %4 -e -l INFO 2>>%2/sftp/sftp.log\n"
+                       "AllowTcpForwarding no\nX11Forwarding no\nMaxStartups 100\n"
+                       "LogLevel DEBUG1\n")
+            .arg(m_port)
+            .arg(base, user(), QString::fromLatin1(kSftpServer))
+            .toUtf8();
     if (!writeText(config, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *error = QStringLiteral("cannot write %1").arg(config);
         return false;
@@ -238,7 +221,7 @@ bool SshServer::run(QString* error) {
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning)
             break;
-        if (greets(m_port))
+        if (ServerSupport::greets(m_port, "SSH-"))
             return true;
         m_process->waitForFinished(50); // returns early when the server ends
     }
@@ -338,6 +321,11 @@ bool SshServer::replaceHostKey() {
 
 QByteArray SshServer::log() const {
     QFile file(m_base.filePath(QStringLiteral("sshd.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray SshServer::sftpLog() const {
+    QFile file(m_base.filePath(QStringLiteral("sftp/sftp.log")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

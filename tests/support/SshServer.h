@@ -50,6 +50,9 @@ public:
 
     // The server's log so far (LogLevel DEBUG1: every authentication request is in it).
     QByteArray log() const;
+    // The SFTP server's log so far (LogLevel INFO): every file it closed, with the bytes read from
+    // it and written to it ("close "/path" bytes read 65536 written 0").
+    QByteArray sftpLog() const;
     // Whether a client has offered a password so far.
     bool sawPasswordAttempt() const;
 

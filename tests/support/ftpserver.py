@@ -29,6 +29,20 @@ try:
 except ImportError:  # python3-openssl missing: only plain FTP
     TLS_FTPHandler = None
 from pyftpdlib.servers import FTPServer
+from pyftpdlib import ioloop
+
+
+def never_block_on_due_timers():
+    """The server's loop hands the time to the next timer to epoll as `timeout or -1`: when a timer is
+    already due (0 s), epoll waits for the next network event instead, however long. A reply held back
+    by --delay then waited for the client's 60 s time-out. A due timer is given the shortest wait."""
+    poll = ioloop._Scheduler.poll
+
+    def poll_without_zero(self):
+        left = poll(self)
+        return 0.0001 if left == 0 else left
+
+    ioloop._Scheduler.poll = poll_without_zero
 
 
 def say(text):
@@ -59,6 +73,7 @@ def main():
     parser.add_argument("--max-sessions", type=int, default=0)
     args = parser.parse_args()
     cut = {"pending": args.cut_after > 0}
+    never_block_on_due_timers()
     delay = args.delay / 1000.0
 
     authorizer = DummyAuthorizer()

@@ -18,6 +18,8 @@ Cases:
              the link's own unique fact), while MLSD starts with a cdir line that names the listed
              directory itself (the link's target)
   locked     MLSD, LIST and MLST of a directory whose name begins with "locked" are refused with 550
+  pasv-elsewhere  EPSV is refused, and PASV names another host than the one the client reached
+  long-150   RETR's preliminary reply runs over 200 lines before the transfer starts
 """
 import argparse
 import os
@@ -126,6 +128,19 @@ def main():
                 self.respond("421 Service closing for maintenance.")
                 return path
             return super().ftp_LIST(path)
+
+        def ftp_EPSV(self, line):
+            if args.case == "pasv-elsewhere":
+                self.respond("502 EPSV not implemented.")
+                return
+            return super().ftp_EPSV(line)
+
+        def respond(self, resp, *rest, **named):
+            if args.case == "pasv-elsewhere":
+                resp = resp.replace("(127,0,0,1,", "(10,255,255,1,")
+            if args.case == "long-150" and resp[:3] in ("125", "150"):
+                self.push("".join("150-line %d\r\n" % i for i in range(200)))
+            super().respond(resp, *rest, **named)
 
         def ftp_RETR(self, file):
             if args.case != "short-retr":

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FtpServer.h"
+#include "SshServer.h"
 #include "WhenReady.h"
 #include "remote/Inet.h"
 #include "remote/MainWindowLink.h"
@@ -9,7 +10,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +28,31 @@ public:
         inet.setRemotePort(server.port());
         inet.setUserName(server.user());
         inet.setPassword(password.isEmpty() ? server.password() : password);
+    }
+    void DoHeaderGrab(QString&, QString&, QString&, QString&, QString&) override {}
+    Inet& Inet1() override { return inet; }
+    void showLocalPhoto(const QString&) override {}
+
+    Inet inet;
+};
+
+// The main window's control on an SFTP server, its host key trusted as the user did at connect. The
+// port is the server's, or that of a relay in front of it (see LineRelay).
+class SftpMainStandIn : public MainWindowLink {
+public:
+    explicit SftpMainStandIn(const SshServer& server, int port = 0) {
+        if (port == 0)
+            port = server.port();
+        inet.setRemoteHost(QStringLiteral("sftp://%1:%2").arg(server.host()).arg(port));
+        inet.setUserName(server.user());
+        inet.setPassword(server.password());
+        ServerIdentity key;
+        key.kind = ServerIdentity::Kind::HostKey;
+        key.host = server.host();
+        key.port = port;
+        key.keyType = server.hostKeyType();
+        key.fingerprint = server.hostKeyFingerprint();
+        inet.acceptIdentity(key);
     }
     void DoHeaderGrab(QString&, QString&, QString&, QString&, QString&) override {}
     Inet& Inet1() override { return inet; }
@@ -75,6 +103,21 @@ inline void writeLocal(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Files of varied sizes, none alike; "empty.bin" has no bytes at all.
+inline QMap<QString, QByteArray> sampleFiles() {
+    QMap<QString, QByteArray> files;
+    QRandomGenerator random(25);
+    const int sizes[] = {0, 1, 4096, 70'000, 150'000, 300'001, 2'000, 9, 120'000, 65'536, 33, 500'000};
+    int n = 0;
+    for (const int size : sizes) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& byte : bytes)
+            byte = char(random.bounded(256));
+        files.insert(size == 0 ? QStringLiteral("empty.bin") : QStringLiteral("file %1.bin").arg(++n), bytes);
+    }
+    return files;
 }
 
 // Runs the window's menu item of this name.

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
 
@@ -23,21 +22,6 @@ Q_DECLARE_METATYPE(FtpServer::Kind)
 namespace {
 void setConnections(int count) {
     Settings::Keys::TransferConnections.write(QString::number(count));
-}
-
-// Files of varied sizes, none alike; "empty.bin" has no bytes at all.
-QMap<QString, QByteArray> sampleFiles() {
-    QMap<QString, QByteArray> files;
-    QRandomGenerator random(25);
-    const int sizes[] = {0, 1, 4096, 70'000, 150'000, 300'001, 2'000, 9, 120'000, 65'536, 33, 500'000};
-    int n = 0;
-    for (const int size : sizes) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        for (char& byte : bytes)
-            byte = char(random.bounded(256));
-        files.insert(size == 0 ? QStringLiteral("empty.bin") : QStringLiteral("file %1.bin").arg(++n), bytes);
-    }
-    return files;
 }
 
 // Files that the staging of a download leaves behind, if any.

@@ -1,6 +1,8 @@
-// Transfers that break and continue, against real servers: a line cut by the server, a Cancel, the
-// window closed in between; and every case where the kept part must not be trusted.
+// Transfers that break and continue, against real servers: a line cut by the server (or, over SFTP,
+// by a relay in front of it), a Cancel, the window closed in between; and every case where the kept
+// part must not be trusted.
 #include "FtpServer.h"
+#include "LineRelay.h"
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "TransferFixture.h"
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <utime.h>
@@ -46,16 +49,21 @@ qint64 partSize(const QString& dir) {
     return found.size() == 1 ? QFileInfo(dir + "/" + found[0]).size() : -1;
 }
 
-// Presses Cancel once, when the window's next transfer has moved half of `size` bytes.
-void cancelAtHalf(frmTransfer* w, qint64 size) {
-    auto* cancel = w->findChild<QPushButton*>("cmdXferCancel");
-    auto pressed = std::make_shared<bool>(false);
-    QObject::connect(&w->Inet1(), &Inet::Progress, cancel, [cancel, size, pressed](qint64 done, qint64) {
-        if (done >= size / 2 && !*pressed) {
-            *pressed = true;
-            cancel->click();
+// Does `act` once, when the window's next transfer has moved `bytes` bytes.
+void after(frmTransfer* w, qint64 bytes, std::function<void()> act) {
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&w->Inet1(), &Inet::Progress, w, [bytes, done, act](qint64 moved, qint64) {
+        if (moved >= bytes && !*done) {
+            *done = true;
+            act();
         }
     });
+}
+
+// Presses Cancel once, when the window's next transfer has moved `bytes` bytes.
+void cancelAfter(frmTransfer* w, qint64 bytes) {
+    auto* cancel = w->findChild<QPushButton*>("cmdXferCancel");
+    after(w, bytes, [cancel] { cancel->click(); });
 }
 
 QStringList linesStarting(const QStringList& lines, const QString& start) {
@@ -142,18 +150,20 @@ private Q_SLOTS:
         auto w = openTransferWindow(main, local);
         dialogs.answerApplyAll(true);
         if (!cut)
-            cancelAtHalf(w, kPhoto.size());
+            cancelAfter(w, kPhoto.size() / 2);
         download(w, "photo.jpg");
 
         qint64 restAt = kPhoto.size() / 2;
         if (!cut) {
             // Nothing half-written under the final name; the part beside it.
             QCOMPARE(readLocal(local + "/photo.jpg"), "the old photo");
+            // The part is measured once the window, and with it the control's worker, has gone:
+            // the worker may still be writing what arrived before the Cancel.
+            w->close();
+            QTRY_VERIFY(!w);
             restAt = partSize(local);
             QVERIFY2(restAt >= kPhoto.size() / 2 && restAt < kPhoto.size(),
                      qPrintable(parts(local).join(' ')));
-            w->close();
-            QTRY_VERIFY(!w);
             w = openTransferWindow(main, local);
             dialogs.answerApplyAll(true);
             download(w, "photo.jpg");
@@ -195,7 +205,7 @@ private Q_SLOTS:
         selectEntries(lvRem(w), {"up/"});
         Q_EMIT lvRem(w)->itemDoubleClicked(lvRem(w)->currentItem(), 0);
         if (!cut)
-            cancelAtHalf(w, photo.size());
+            cancelAfter(w, photo.size() / 2);
         upload(w, "photo.jpg", dialogs);
         if (!cut) {
             QTRY_COMPARE_WITH_TIMEOUT(server->uploadsEnded(), 1, 20000);
@@ -239,7 +249,7 @@ private Q_SLOTS:
         MainStandIn main(*server);
         ScriptedDialogs dialogs;
         auto w = openTransferWindow(main, local);
-        cancelAtHalf(w, kPhoto.size());
+        cancelAfter(w, kPhoto.size() / 2);
         QByteArray expected = kPhoto;
         if (uploads) {
             upload(w, "mine.jpg", dialogs);
@@ -275,6 +285,180 @@ private Q_SLOTS:
         // Only a refusing server was asked to continue; every other start is from the first byte.
         QCOMPARE(linesStarting(lines, "REST ").size(), change == "rest refused" ? 1 : 0);
         QCOMPARE(linesStarting(lines, uploads ? "STOR " : "RETR ").size(), 2);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        w->close();
+    }
+
+    // Over SFTP the part continues with a seek in the server's file; the line carries only what was
+    // missing. A changed file comes whole. The line hangs before the end, so that the cut or the
+    // Cancel comes in the middle of the transfer whatever the machine's load.
+    void downloadOverSftpContinuesWhereItBroke_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the line is cut") << "cut";
+        QTest::newRow("Cancel, a new window") << "cancel";
+        QTest::newRow("Cancel, the remote file changed, a new window") << "changed";
+    }
+    void downloadOverSftpContinuesWhereItBroke() {
+        QFETCH(QString, how);
+        const bool cut = how == "cut";
+        SSH_SERVER_START(server);
+        server->writeFile("photo.jpg", kPhoto);
+        LineRelay::Options line;
+        line.stallAfterBytes = cut ? kPhoto.size() * 3 / 4 : kPhoto.size() / 2;
+        LineRelay relay(server->port(), line);
+        QVERIFY(relay.isListening());
+        const QString local = freshDir();
+        SftpMainStandIn main(*server, relay.port());
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        qint64 before = 0;
+        if (cut)
+            after(w, kPhoto.size() / 2, [&] {
+                relay.cut();
+                before = relay.carried();
+            });
+        else
+            cancelAfter(w, kPhoto.size() / 4);
+        download(w, "photo.jpg");
+        QCOMPARE(relay.cuts(), 1);
+
+        QByteArray expected = kPhoto;
+        // What must cross the line again: after the cut, at most the half that was not yet written.
+        qint64 missing = cut ? kPhoto.size() / 2 : kPhoto.size();
+        if (!cut) {
+            QVERIFY(!QFile::exists(local + "/photo.jpg"));
+            const qint64 part = partSize(local);
+            QVERIFY2(part >= kPhoto.size() / 4 && part < kPhoto.size(), qPrintable(parts(local).join(' ')));
+            if (how == "changed") {
+                // The same size, other bytes, written later.
+                expected = randomBytes(kPhoto.size(), 26);
+                server->writeFile("photo.jpg", expected);
+                setModified(server->path("photo.jpg"), -3600);
+            } else {
+                missing -= part;
+            }
+            w->close();
+            QTRY_VERIFY(!w);
+            before = relay.carried();
+            w = openTransferWindow(main, local);
+            download(w, "photo.jpg");
+        }
+        QCOMPARE(readLocal(local + "/photo.jpg"), expected);
+        QCOMPARE(parts(local), QStringList());
+        // Beyond the missing bytes only a login, a listing and SSH's own framing.
+        const qint64 carried = relay.carried() - before;
+        QVERIFY2(carried < missing + kPhoto.size() / 8 && (cut || carried >= missing),
+                 qPrintable(QStringLiteral("%1 bytes carried for %2 missing").arg(carried).arg(missing)));
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        w->close();
+    }
+
+    // The line broke while the window's session was idle, unnoticed until the next command sends:
+    // over SFTP, as over FTP, that command gets one fresh connection and nothing is reported.
+    void lineFoundBrokenIsTriedOnceMoreOverSftp_data() {
+        QTest::addColumn<bool>("uploads");
+        QTest::newRow("download") << false;
+        QTest::newRow("upload") << true;
+    }
+    void lineFoundBrokenIsTriedOnceMoreOverSftp() {
+        QFETCH(bool, uploads);
+        SSH_SERVER_START(server);
+        const QString local = freshDir();
+        if (uploads)
+            writeLocal(local + "/photo.jpg", kPhoto);
+        else
+            server->writeFile("photo.jpg", kPhoto);
+        LineRelay relay(server->port(), {});
+        QVERIFY(relay.isListening());
+        SftpMainStandIn main(*server, relay.port());
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        relay.cutWhenTheClientSends();
+        if (uploads)
+            upload(w, "photo.jpg", dialogs);
+        else
+            download(w, "photo.jpg");
+        QCOMPARE(relay.cuts(), 1);
+        QCOMPARE(uploads ? server->readFile("photo.jpg") : readLocal(local + "/photo.jpg"), kPhoto);
+        QCOMPARE(server->log().count("Accepted password for"), 2);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        w->close();
+    }
+
+    // The line breaks mid-download and the server shows another host key when the window's session
+    // connects again: the warning a connect shows, and nothing is trusted or fetched from it.
+    void changedHostKeyOnReconnectWarnsAsAConnectDoes() {
+        SSH_SERVER_START(server);
+        server->writeFile("photo.jpg", kPhoto);
+        LineRelay::Options line;
+        line.stallAfterBytes = kPhoto.size() * 3 / 4;
+        LineRelay relay(server->port(), line);
+        QVERIFY(relay.isListening());
+        const QString local = freshDir();
+        SftpMainStandIn main(*server, relay.port());
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        const QString trusted = server->hostKeyFingerprint();
+        QVERIFY2(server->replaceHostKey(), qPrintable(SshServer::lastError()));
+        after(w, kPhoto.size() / 2, [&] { relay.cut(); });
+        dialogs.answerIdentity(IdentityAnswer::Cancel);
+        dialogs.answer(MsgAnswer::Ok); // the download could not connect
+        download(w, "photo.jpg");
+        QCOMPARE(relay.cuts(), 1);
+        QCOMPARE(dialogs.count(Prompt::Kind::Identity), 1);
+        const Prompt& warning = dialogs.prompts().first();
+        QCOMPARE(warning.kind, Prompt::Kind::Identity);
+        QVERIFY(warning.identityChanged);
+        QCOMPARE(warning.title, QStringLiteral("Host key changed"));
+        QVERIFY(warning.text.contains(server->hostKeyFingerprint()));
+        QVERIFY(warning.text.contains(trusted));
+        const QStringList messages = dialogs.messageTexts();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("Unable to connect")),
+                 qPrintable(messages.first()));
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        // No password to the new key, nothing of its file kept as the photo, its key not stored.
+        QCOMPARE(server->log().count("Accepted password for"), 1);
+        QVERIFY(!QFile::exists(local + "/photo.jpg"));
+        const auto stored = TrustStore::hostKeys().find(server->host(), relay.port());
+        QVERIFY(stored && stored->fingerprint == trusted);
+        w->close();
+    }
+
+    // A cut upload over SFTP continues from the end of the server's part, which may hold more than
+    // libcurl counted as sent (writes whose acknowledgement the cut lost).
+    void uploadOverSftpContinuesWhereItBroke() {
+        SSH_SERVER_START(server);
+        server->makeDir("up");
+        LineRelay::Options line;
+        line.stallAfterBytes = kPhoto.size() * 3 / 4;
+        LineRelay relay(server->port(), line);
+        QVERIFY(relay.isListening());
+        const QString local = freshDir();
+        writeLocal(local + "/photo.jpg", kPhoto);
+        SftpMainStandIn main(*server, relay.port());
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        selectEntries(lvRem(w), {"up/"});
+        Q_EMIT lvRem(w)->itemDoubleClicked(lvRem(w)->currentItem(), 0);
+        qint64 before = 0;
+        after(w, kPhoto.size() / 2, [&] {
+            relay.cut();
+            before = relay.carried();
+        });
+        upload(w, "photo.jpg", dialogs);
+        QCOMPARE(relay.cuts(), 1);
+        QCOMPARE(server->readFile("up/photo.jpg"), kPhoto);
+        // The server held nearly three quarters when the line broke: only the rest went again.
+        QVERIFY2(relay.carried() - before < kPhoto.size() / 2,
+                 qPrintable(QString::number(relay.carried() - before)));
+        // Done: a later upload of the file sends it whole.
+        before = relay.carried();
+        upload(w, "photo.jpg", dialogs);
+        QVERIFY(relay.carried() - before >= kPhoto.size());
+        QCOMPARE(server->readFile("up/photo.jpg"), kPhoto);
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
         QCOMPARE(dialogs.pendingAnswers(), 0);
         w->close();

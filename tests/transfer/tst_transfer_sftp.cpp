@@ -1,11 +1,12 @@
 // The transfer window over SFTP: upload, download, delete, rename and make directory, each checked
-// on the server's disk and on the local disk.
+// on the server's disk and on the local disk; several files at once on several connections.
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SshServer.h"
 #include "TransferFixture.h"
 #include "platform/Settings.h"
 #include "remote/Inet.h"
+#include "remote/TrustStore.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,27 +15,9 @@
 
 namespace {
 
-// The main window's control on the SFTP server, its host key trusted as the user did at connect.
-class SftpMainStandIn : public MainWindowLink {
-public:
-    explicit SftpMainStandIn(const SshServer& server) {
-        inet.setRemoteHost(server.address());
-        inet.setUserName(server.user());
-        inet.setPassword(server.password());
-        ServerIdentity key;
-        key.kind = ServerIdentity::Kind::HostKey;
-        key.host = server.host();
-        key.port = server.port();
-        key.keyType = server.hostKeyType();
-        key.fingerprint = server.hostKeyFingerprint();
-        inet.acceptIdentity(key);
-    }
-    void DoHeaderGrab(QString&, QString&, QString&, QString&, QString&) override {}
-    Inet& Inet1() override { return inet; }
-    void showLocalPhoto(const QString&) override {}
-
-    Inet inet;
-};
+void setConnections(int count) {
+    Settings::Keys::TransferConnections.write(QString::number(count));
+}
 
 } // namespace
 
@@ -45,6 +28,9 @@ class TransferSftpTest : public QObject {
 private Q_SLOTS:
     void init() { QFile::remove(Settings::filePath()); }
     void everyCommandOverSftp();
+    void fourConnectionsMoveEveryFileWhole_data();
+    void fourConnectionsMoveEveryFileWhole();
+    void copiesNeverTakeAnotherKey();
 };
 
 void TransferSftpTest::everyCommandOverSftp() {
@@ -92,6 +78,77 @@ void TransferSftpTest::everyCommandOverSftp() {
     listed.sort();
     QCOMPARE(listed, QStringList({"new \"name\".jpg", "new dir/", "on server.jpg", "up load.jpg"}));
     QCOMPARE(dialogs.pendingAnswers(), 0);
+    w->close();
+}
+
+void TransferSftpTest::fourConnectionsMoveEveryFileWhole_data() {
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("upload") << true;
+    QTest::newRow("download") << false;
+}
+
+// The copies log in with the key the window's session trusted: no question, and every file whole.
+void TransferSftpTest::fourConnectionsMoveEveryFileWhole() {
+    QFETCH(bool, upload);
+    SSH_SERVER_START(server);
+    setConnections(4);
+    const QMap<QString, QByteArray> files = sampleFiles();
+    const QString local = m_box.makeDir(upload ? "up" : "down");
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (upload)
+            writeLocal(local + "/" + file.key(), file.value());
+        else
+            server->writeFile(file.key(), file.value());
+    }
+    SftpMainStandIn main(*server);
+    ScriptedDialogs dialogs;
+    auto w = openTransferWindow(main, local);
+    if (upload) {
+        selectEntries(lvLoc(w), files.keys());
+        dialogs.answer(MsgAnswer::Yes);
+        trigger(w, "mnuLVLocUpload");
+    } else {
+        selectEntries(lvRem(w), files.keys());
+        trigger(w, "mnuLVRemDownload");
+    }
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        QCOMPARE(upload ? server->readFile(file.key()) : readLocal(local + "/" + file.key()), file.value());
+    // The window's session and three copies. (libcurl takes an empty file's zero bytes on a reused SFTP
+    // connection for a dead connection and logs in afresh: one login more for "empty.bin".)
+    QVERIFY2(server->log().count("Accepted password for") >= 4, server->log().constData());
+    QCOMPARE(dialogs.count(Prompt::Kind::Identity), 0);
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    w->close();
+}
+
+// The server's key changes while the window's session is open: the copies meet the new key, send no
+// password, ask nothing and store nothing; the window's own session moves every file.
+void TransferSftpTest::copiesNeverTakeAnotherKey() {
+    SSH_SERVER_START(server);
+    setConnections(4);
+    QMap<QString, QByteArray> files = sampleFiles();
+    // An empty file would make the window's session log in afresh (see above), and meet the new key.
+    files.remove(QStringLiteral("empty.bin"));
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        server->writeFile(file.key(), file.value());
+    const QString local = m_box.makeDir("changed");
+    SftpMainStandIn main(*server);
+    ScriptedDialogs dialogs;
+    auto w = openTransferWindow(main, local);
+    QCOMPARE(server->log().count("Accepted password for"), 1);
+    const QString trusted = server->hostKeyFingerprint();
+    QVERIFY2(server->replaceHostKey(), qPrintable(SshServer::lastError()));
+    QVERIFY(server->hostKeyFingerprint() != trusted);
+
+    selectEntries(lvRem(w), files.keys());
+    trigger(w, "mnuLVRemDownload");
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        QCOMPARE(readLocal(local + "/" + file.key()), file.value());
+    QCOMPARE(server->log().count("Accepted password for"), 1);
+    QVERIFY(!server->log().contains("Failed password"));
+    QCOMPARE(dialogs.count(Prompt::Kind::Identity), 0);
+    const auto stored = TrustStore::hostKeys().find(server->host(), server->port());
+    QVERIFY(!stored || stored->fingerprint == trusted);
     w->close();
 }
 

@@ -7,8 +7,8 @@
 FittedPhoto::FittedPhoto(QObject* parent) : QObject(parent) {
     m_rest.setSingleShot(true);
     m_rest.setInterval(RestInterval);
-    connect(&m_rest, &QTimer::timeout, this, &FittedPhoto::decodeAgain);
-    connect(&m_decoding, &QFutureWatcher<QImage>::finished, this, &FittedPhoto::takeDecoded);
+    connect(&m_rest, &QTimer::timeout, this, &FittedPhoto::sharpen);
+    connect(&m_sharpening, &QFutureWatcher<QImage>::finished, this, &FittedPhoto::takeSharpened);
 }
 
 QImage FittedPhoto::load(const QString& path, QSize area, QSize* fullSize) {
@@ -21,23 +21,21 @@ QImage FittedPhoto::load(const QString& path, QSize area, QSize* fullSize) {
     m_path = path;
     m_full = full;
     m_area = area;
+    m_shown = image.size();
     m_decoded = image;
     if (fullSize)
         *fullSize = full;
     return image;
 }
 
-QImage FittedPhoto::follow(QSize area) {
+QSize FittedPhoto::follow(QSize area) {
     if (m_decoded.isNull())
         return {};
     m_area = area;
     const QSize fitted = PhotoReader::within(m_full, area);
-    if (fitted == m_decoded.size())
-        return m_decoded;
-    // Growing beyond the sharpest picture at hand wants a fresh decode once the resizing rests.
-    if (fitted.width() > m_decoded.width() || fitted.height() > m_decoded.height())
+    if (fitted != m_shown)
         m_rest.start();
-    return m_decoded.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return fitted;
 }
 
 void FittedPhoto::clear() {
@@ -45,36 +43,43 @@ void FittedPhoto::clear() {
     ++m_photo;
     m_path.clear();
     m_full = {};
+    m_shown = {};
     m_decoded = {};
 }
 
-void FittedPhoto::decodeAgain() {
+void FittedPhoto::sharpen() {
     const QSize fitted = PhotoReader::within(m_full, m_area);
-    if (m_decoded.isNull() || fitted == m_decoded.size())
+    if (m_decoded.isNull() || fitted == m_shown)
         return;
-    // One decode at a time: the next one starts once this one is taken.
-    if (m_decoding.isRunning()) {
+    // One piece of work at a time: the next one starts once this one is taken.
+    if (m_sharpening.isRunning()) {
         m_rest.start();
         return;
     }
-    m_decodingPhoto = m_photo;
+    m_sharpeningPhoto = m_photo;
     // Only copies go to the worker: it may outlive this object.
-    m_decoding.setFuture(
-        QtConcurrent::run([path = m_path, area = m_area] { return PhotoReader::readWithin(path, area); }));
+    m_sharpening.setFuture(
+        QtConcurrent::run([path = m_path, area = m_area, decoded = m_decoded, fitted]() -> QImage {
+            if (fitted.width() <= decoded.width() && fitted.height() <= decoded.height())
+                return decoded.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            return PhotoReader::readWithin(path, area);
+        }));
 }
 
-void FittedPhoto::takeDecoded() {
-    if (m_decodingPhoto != m_photo)
+void FittedPhoto::takeSharpened() {
+    if (m_sharpeningPhoto != m_photo)
         return;
-    const QImage image = m_decoding.result();
+    const QImage image = m_sharpening.result();
     // A file gone since (the next fetch removed it) keeps the picture at hand.
     if (image.isNull())
         return;
-    // The viewport changed size while the decode ran: decode again once it rests.
+    // The viewport changed size while the work ran: again once it rests.
     if (image.size() != PhotoReader::within(m_full, m_area)) {
         m_rest.start();
         return;
     }
-    m_decoded = image;
+    if (image.width() > m_decoded.width())
+        m_decoded = image;
+    m_shown = image.size();
     Q_EMIT sharpened(image);
 }

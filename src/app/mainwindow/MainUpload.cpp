@@ -7,6 +7,7 @@
 #include "remote/InetOperation.h"
 #include "remote/RemoteListing.h"
 #include "remote/RemotePath.h"
+#include "transfer/TransferQueue.h"
 
 #include <QDropEvent>
 #include <QLabel>
@@ -38,7 +39,27 @@ void frmMain::DoDeleteFile() {
 }
 
 void frmMain::uploadDroppedFiles(const QStringList& localPaths) {
-    guarded(kModule, QStringLiteral("LV_OLEDragDrop"), [this, &localPaths] {
+    // Dropped while a drop's files are sent: it waits its turn, and that drop's frame sends it; this
+    // frame returns at once, so nothing waits inside another's wait.
+    if (m_dropping) {
+        m_dropQueue->append({true, localPaths, {}, {}});
+        return;
+    }
+    m_dropping = true;
+    QStringList next = localPaths;
+    for (;;) {
+        // An error or a cancel (Disconnect, Exit) ends what waits too.
+        if (!sendDroppedFiles(next))
+            m_dropQueue->clear();
+        if (m_dropQueue->isEmpty())
+            break;
+        next = m_dropQueue->takeFirst().names;
+    }
+    m_dropping = false;
+}
+
+bool frmMain::sendDroppedFiles(const QStringList& localPaths) {
+    return guarded(kModule, QStringLiteral("LV_OLEDragDrop"), [this, &localPaths] {
         InetOperation operation(*m_inet);
         for (const QString& path : localPaths) {
             sbPanel1->setText(QStringLiteral("Sending:\r\n") + path);

@@ -46,12 +46,7 @@ void frmMain::showRemoteFile(InetOperation& operation, const QString& entry) {
         return;
     const QString remote = RemotePath::join(txtDir->text(), entry);
     if (kind == RemoteFileKind::Photo) {
-        rtf->hide();
-        cmdChangeView->hide();
-        wb->hide();
-        for (QWidget* w : {pic1, static_cast<QWidget*>(scrb), static_cast<QWidget*>(scrbV),
-                           static_cast<QWidget*>(cmdFiller)})
-            w->show();
+        showPhotoView();
         const QString local = gTempDir + QStringLiteral("temp.jpg");
         TempDirectory::discard(local); // a planted link is removed, never written through
         fetchFile(operation, remote, local, entry);
@@ -141,8 +136,17 @@ void frmMain::showPhoto(const QString& path, const QString& entry) {
 }
 
 void frmMain::setPhotoPicture(const QImage& image) {
-    pic->setPixmap(QPixmap::fromImage(image));
-    pic->resize(image.size());
+    pic->setPicture(QPixmap::fromImage(image));
+}
+
+void frmMain::showPhotoView() {
+    rtf->hide();
+    cmdChangeView->hide();
+    wb->hide();
+    pic1->show();
+    cmdFiller->show();
+    scrb->setVisible(!m_fitToWindow);
+    scrbV->setVisible(!m_fitToWindow);
 }
 
 void frmMain::setPhotoScrollRanges() {
@@ -155,9 +159,8 @@ void frmMain::setPhotoScrollRanges() {
 void frmMain::refitPhoto() {
     if (!m_fitToWindow || !m_fitted->holdsPhoto())
         return;
-    const QImage image = m_fitted->follow(pic1->size());
-    if (image.size() != pic->size())
-        setPhotoPicture(image);
+    // The picture at hand stands in, stretched, until the smooth one at this size comes.
+    pic->resize(m_fitted->follow(pic1->size()));
 }
 
 void frmMain::setFitToWindow(bool fit) {
@@ -167,6 +170,8 @@ void frmMain::setFitToWindow(bool fit) {
         mnuFitToWindow->setChecked(fit);
         if (QAction* button = toolbarButton(QStringLiteral("fit")))
             button->setChecked(fit);
+        if (!pic1->isHidden())
+            showPhotoView();
         if (m_photoPath.isEmpty() || pic->pixmap().isNull())
             return;
         // The shown photo follows at once; a file gone since leaves it as it is.
@@ -254,12 +259,7 @@ void frmMain::cmdFillerClick() {
 void frmMain::showLocalPhoto(const QString& path) {
     // The picture is read first: a file that is no picture leaves the viewing area as it was.
     showPhoto(path, {});
-    rtf->hide();
-    cmdChangeView->hide();
-    wb->hide();
-    for (QWidget* w :
-         {pic1, static_cast<QWidget*>(scrb), static_cast<QWidget*>(scrbV), static_cast<QWidget*>(cmdFiller)})
-        w->show();
+    showPhotoView();
     setWindowTitle(QStringLiteral("Corvala - Viewing ") + QDir::toNativeSeparators(path));
     CheckScrNeedAbility();
 }

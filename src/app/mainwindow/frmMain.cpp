@@ -1,6 +1,7 @@
 #include "app/mainwindow/frmMain.h"
 
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/DropQueueButton.h"
 #include "app/mainwindow/FittedPhoto.h"
 #include "app/mainwindow/FormArea.h"
 #include "app/mainwindow/MainCaption.h"
@@ -20,6 +21,8 @@
 #include "platform/Wait.h"
 #include "platform/WindowKeys.h"
 #include "remote/Inet.h"
+#include "transfer/TransferQueue.h"
+#include "viewer/PhotoReader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -111,6 +114,7 @@ void frmMain::connectControls() {
     connect(cmdChangeView, &QPushButton::clicked, this, &frmMain::cmdChangeViewClick);
     connect(cmdFiller, &QPushButton::clicked, this, &frmMain::cmdFillerClick);
     LV->viewport()->installEventFilter(this);
+    m_thumbnails->grid()->viewport()->installEventFilter(this);
 
     // The grid shares the list's current entry and selection: the same keys act alike in both.
     for (QWidget* list : {static_cast<QWidget*>(LV), static_cast<QWidget*>(m_thumbnails->grid())})
@@ -128,7 +132,12 @@ void frmMain::connectControls() {
 void frmMain::copyPhoto() {
     if (!pic->isVisible() || pic->pixmap().isNull())
         return;
-    QGuiApplication::clipboard()->setPixmap(pic->pixmap());
+    // Unfitted, the label holds the photo itself; fitted, it is read again whole. A file gone since
+    // (a fetch under way removed it) leaves the picture shown as the best there is.
+    QImage photo = m_fitToWindow ? PhotoReader::read(m_photoPath) : QImage();
+    if (photo.isNull())
+        photo = pic->pixmap().toImage();
+    QGuiApplication::clipboard()->setImage(photo);
 }
 
 frmMain::~frmMain() {
@@ -165,11 +174,16 @@ void frmMain::createControls() {
     LV->setDropIndicatorShown(false);
     m_thumbnails = new MainThumbnails(
         LV, *m_inet, [this] { return shownRemoteDirectory(); }, m_area);
+    // Files dropped on the grid are uploaded as on the list; its tiles are not dragged.
+    ThumbnailGrid* grid = m_thumbnails->grid();
+    grid->setDragEnabled(false);
+    grid->setAcceptDrops(true);
+    grid->viewport()->setAcceptDrops(true);
+    grid->setDropIndicatorShown(false);
 
     pic1 = named(new QWidget(m_area), "pic1");
     pic1->setAutoFillBackground(true);
-    pic = named(new QLabel(pic1), "pic");
-    pic->setScaledContents(false);
+    pic = named(new PhotoLabel(pic1), "pic");
     pic->hide();
     QPalette picColours = pic->palette();
     picColours.setColor(QPalette::Window, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
@@ -182,6 +196,7 @@ void frmMain::createControls() {
     cmdFiller->setToolTip(QStringLiteral("Auto Enlarge"));
 
     rtf = named(new QTextEdit(m_area), "rtf");
+    rtf->setTabChangesFocus(true); // Tab must not trap the keyboard in a shown text file
     wb = named(new QTextBrowser(m_area), "wb");
     wb->setOpenLinks(false); // no remote resources are fetched
     cmdChangeView = named(new QPushButton(QStringLiteral("View As WebPage"), m_area), "cmdChangeView");
@@ -212,6 +227,10 @@ void frmMain::createControls() {
     sbPanelFetch->setTextFormat(Qt::PlainText);
     sbStatusBar->addWidget(sbPanel1, 1);
     sbStatusBar->addWidget(sbPanelFetch);
+    m_dropQueue = new TransferQueue(this);
+    sbPanelQueue = named(new DropQueueButton(*m_dropQueue, sbStatusBar), "sbPanelQueue");
+    sbStatusBar->addWidget(sbPanelQueue);
+    sbPanelQueue->hide(); // shown while a drop waits
     sbStatusBar->addPermanentWidget(datePanel);
     sbStatusBar->addPermanentWidget(timePanel);
     auto* clock = new QTimer(this);
@@ -263,9 +282,7 @@ void frmMain::formLoad() {
 
         setIndicator(Indicator::NotConnected);
         pic3->hide();
-        rtf->hide();
-        wb->hide();
-        cmdChangeView->hide();
+        showPhotoView();
         lblServer->clear();
         gTempDir = Settings::Keys::TempDir.read();
     });
@@ -438,7 +455,7 @@ void frmMain::disconnectFromServer() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == LV->viewport() && handleListDrop(event))
+    if ((watched == LV->viewport() || watched == m_thumbnails->grid()->viewport()) && handleListDrop(event))
         return true;
     if (event->type() == QEvent::MouseMove)
         updatePointerOverViews();

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/ImageList.h"
 #include "app/mainwindow/MainLayout.h"
+#include "app/mainwindow/PhotoLabel.h"
 #include "platform/FormHolder.h"
 #include "remote/MainWindowLink.h"
 #include "viewer/CImageInfo.h"
@@ -10,8 +11,10 @@
 #include <functional>
 
 class ConnectionIndicator;
+class DropQueueButton;
 class FittedPhoto;
 class SecurityIndicator;
+class TransferQueue;
 class frmTransfer;
 class FormArea;
 class Inet;
@@ -78,13 +81,15 @@ public:
     // Lists the shown remote directory again (F5, and the return from the transfer window after it
     // changed that directory); nothing while no server was connected.
     void refreshList();
-    // Copies the shown photo to the clipboard.
+    // Copies the shown photo to the clipboard: the photo itself, upright at its own size, also while
+    // it is shown fitted.
     void copyPhoto();
     void DoDeleteFile();
     void DoShowBrowser();
     // A double-click on a list entry: a directory is entered, a photo or text file is shown.
     void openEntry(const QString& entry);
-    // Uploads local files into the current remote directory, then lists it again.
+    // Uploads local files into the current remote directory, then lists it again. Dropped while
+    // another drop's files are sent, they wait their turn in `sbPanelQueue`.
     void uploadDroppedFiles(const QStringList& localPaths);
 
     // The image header reader of the shown photo.
@@ -96,7 +101,7 @@ public:
     QLineEdit* txtDir = nullptr;
     QTreeWidget* LV = nullptr;
     QWidget* pic1 = nullptr;
-    QLabel* pic = nullptr;
+    PhotoLabel* pic = nullptr;
     QScrollBar* scrb = nullptr;
     QScrollBar* scrbV = nullptr;
     QPushButton* cmdFiller = nullptr;
@@ -109,7 +114,8 @@ public:
     QLabel* lblServer = nullptr;
     QStatusBar* sbStatusBar = nullptr;
     QLabel* sbPanel1 = nullptr;
-    QLabel* sbPanelFetch = nullptr; // a fetch's bytes so far and the file's size
+    QLabel* sbPanelFetch = nullptr;          // a fetch's bytes so far and the file's size
+    DropQueueButton* sbPanelQueue = nullptr; // the drops waiting for the one being sent
     QWidget* pic3 = nullptr;
     QLabel* Label1 = nullptr;
     ImageList ImageList1;
@@ -187,6 +193,9 @@ private:
     void showPhoto(const QString& path, const QString& entry);
     void setPhotoPicture(const QImage& image);
     void setPhotoScrollRanges();
+    // Shows the photo view in place of the text: the photo, Auto Enlarge, and the scroll bars unless
+    // the photo is fitted (a fitted photo has nothing to scroll).
+    void showPhotoView();
     // Fits the shown photo to the viewport's new size.
     void refitPhoto();
     // GETs a double-clicked file, showing its bytes in the status bar; a double-click on another
@@ -197,6 +206,8 @@ private:
     void cmdChangeViewClick();
     void cmdFillerClick();
     bool handleListDrop(QEvent* event);
+    // One drop's files, then the listing; false when an error or a cancel ended it.
+    bool sendDroppedFiles(const QStringList& localPaths);
 
     // The splitter between the list and the viewing area (mouse events of the form itself).
     void formMouseMove(double x, double y);
@@ -221,6 +232,10 @@ private:
     QSize m_photoSize;
     bool m_fitToWindow = false;
     FittedPhoto* m_fitted = nullptr;
+
+    // Drops made while a drop's files are sent; that drop's frame sends them in turn.
+    TransferQueue* m_dropQueue = nullptr;
+    bool m_dropping = false;
 
     // The fetch of a double-clicked file while it runs.
     QString m_fetchEntry;

@@ -8,6 +8,7 @@
 #include "remote/RemotePath.h"
 
 #include <QPointer>
+#include <QSemaphore>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kDisconnected = 10;
 constexpr int kError = 11;
 constexpr int kCompleted = 12;
+constexpr int kLookupsAhead = 32;
+constexpr int kLookupPollMs = 100; // how soon a lookup that waits sees its fill stopped
 } // namespace
 
 // One connection's share of the fill: the photo it reads now, if any.
@@ -122,13 +125,18 @@ void ThumbnailFiller::startLookups() {
     }
     const QPointer<ThumbnailFiller> self(this);
     const quint64 ticket = m_ticket;
-    m_pool.start([self, ticket, lookups, cache = cache(), current = m_current] {
+    // Only so many pictures read wait for the window's thread at once, whatever the directory's size.
+    auto ahead = std::make_shared<QSemaphore>(kLookupsAhead);
+    m_pool.start([self, ticket, lookups, cache = cache(), current = m_current, ahead] {
         for (const Lookup& lookup : lookups) {
             // A fill stopped meanwhile reads no further.
-            if (current->load() != ticket)
-                return;
+            do {
+                if (current->load() != ticket)
+                    return;
+            } while (!ahead->tryAcquire(1, kLookupPollMs));
             const QImage image = cache->find(lookup.key);
-            QMetaObject::invokeMethod(self.data(), [self, ticket, index = lookup.index, image] {
+            QMetaObject::invokeMethod(self.data(), [self, ticket, index = lookup.index, image, ahead] {
+                ahead->release();
                 if (self)
                     self->lookedUp(ticket, index, image);
             });

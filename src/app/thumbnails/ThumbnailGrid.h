@@ -33,6 +33,8 @@ public:
     // What a tile shows: its picture (null when none is held) and its text.
     QImage picture(const QString& name) const;
     QString text(const QString& name) const;
+    // What the pictures held at this moment take (at most HeldBytes).
+    qint64 heldBytes() const { return m_pictures.totalCost(); }
     bool failed(const QString& name) const { return m_failed.contains(name); }
     // The names of the tiles in view, in order.
     QStringList visibleNames() const;
