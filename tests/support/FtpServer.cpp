@@ -357,13 +357,34 @@ QStringList FtpServer::receivedLines() const {
             lines.append(QString::fromUtf8(command));
         return lines;
     }
-    m_output += m_process->readAllStandardOutput();
     QStringList lines;
+    for (const auto& [session, line] : loggedLines())
+        lines.append(line);
+    return lines;
+}
+
+QList<QPair<int, QString>> FtpServer::loggedLines() const {
+    m_output += m_process->readAllStandardOutput();
+    QList<QPair<int, QString>> lines;
+    // "LINE <session> <line>"
     for (const QByteArray& line : m_output.split('\n')) {
-        if (line.startsWith("LINE "))
-            lines.append(QString::fromUtf8(line.mid(5)).trimmed());
+        if (!line.startsWith("LINE "))
+            continue;
+        const qsizetype space = line.indexOf(' ', 5);
+        if (space > 5)
+            lines.append({line.mid(5, space - 5).toInt(), QString::fromUtf8(line.mid(space + 1)).trimmed()});
     }
     return lines;
+}
+
+QList<QStringList> FtpServer::receivedLinesBySession() const {
+    QList<QStringList> sessions;
+    for (const auto& [session, line] : loggedLines()) {
+        while (sessions.size() <= session)
+            sessions.append(QStringList());
+        sessions[session].append(line);
+    }
+    return sessions;
 }
 
 QList<qint64> FtpServer::sentCounts() const {

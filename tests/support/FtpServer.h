@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -84,6 +85,9 @@ public:
     // shows as "PASS ****"), the sessions' lines interleaved as they arrived; vsftpd's command lines as
     // its protocol log keeps them.
     QStringList receivedLines() const;
+    // pyftpdlib with Options::logLines: each session's command lines, by the order the sessions came
+    // in (the first entry is empty).
+    QList<QStringList> receivedLinesBySession() const;
     // How many uploads the server has finished writing, whole or cut (a client that went away may
     // leave the server still reading what was on its way).
     int uploadsEnded() const;
@@ -94,6 +98,8 @@ public:
     bool isRunning() const;
 
 private:
+    // pyftpdlib with Options::logLines: every command line with the number of its session.
+    QList<QPair<int, QString>> loggedLines() const;
     FtpServer(Kind kind, const Options& options);
     bool startPyftpdlib(QString* error);
     bool startVsftpd(QString* error);

@@ -6,8 +6,9 @@ session ends, each on a line of its own, so that the tests can wait on them.
 
 With --delay every reply and every data connection waits that many milliseconds, so that loopback
 stands for a line with that round-trip time. The waits are timers of the server's own loop: sessions
-side by side wait at the same time, as on a real line. With --log-lines it prints "LINE <line>" for
-every command line received ("LINE PASS ****": never a password). With --log-commands it prints
+side by side wait at the same time, as on a real line. With --log-lines it prints "LINE <session> <line>"
+for every command line received, <session> numbering the sessions from 1 ("LINE 1 PASS ****": never
+a password). With --log-commands it prints
 "CMD <command>" for each command received (the command word only). With --certfile and --keyfile it offers TLS (AUTH TLS); --tls-required refuses a login without it.
 
 A broken line: with --cut-after the first data transfer (either way) that has moved that many bytes
@@ -19,6 +20,7 @@ beyond that many at once ("421"). With --log-lines a download that ends prints "
 import argparse
 import asynchat
 import collections
+import itertools
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -89,7 +91,12 @@ def main():
         base.tls_control_required = args.tls_required
         base.tls_data_required = args.tls_required
 
+    sessions = itertools.count(1)
+
     class Handler(base):
+        def on_connect(self):
+            self.session_number = next(sessions)
+
         def pre_process_command(self, line, cmd, arg):
             if args.log_commands:
                 say("CMD " + cmd)
@@ -120,7 +127,8 @@ def main():
         def found_terminator(self):
             if args.log_lines:
                 line = b"".join(self._in_buffer).decode("utf8", "replace")
-                say("LINE " + ("PASS ****" if line[:5].upper() == "PASS " else line))
+                say("LINE %d %s" % (getattr(self, "session_number", 0),
+                                    "PASS ****" if line[:5].upper() == "PASS " else line))
             super().found_terminator()
 
         # Replies, and the close after the last one, leave in the order made, each `delay` later.

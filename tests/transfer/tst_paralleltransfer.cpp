@@ -105,20 +105,23 @@ private Q_SLOTS:
         if (kind != FtpServer::Kind::Pyftpdlib)
             return;
         // Four sessions logged in for the second transfer. An upload hands out its largest files
-        // first: a file handed out k-th goes out only after k - 3 others have ended, so the three
-        // smallest cannot be among the first six the server saw.
+        // first: whenever a session logged in, each session stores its files largest first. (Which
+        // session stores what depends on how fast each logged in.)
         const QStringList lines = server->receivedLines();
         QVERIFY2(lines.count("USER " + server->user()) >= 5, qPrintable(lines.join(" | ")));
         if (upload) {
-            QStringList stores;
-            for (const QString& line : lines) {
-                if (line.startsWith("STOR /n4/"))
-                    stores << line.mid(9);
+            int stored = 0;
+            for (const QStringList& session : server->receivedLinesBySession()) {
+                QStringList stores;
+                for (const QString& line : session) {
+                    if (line.startsWith("STOR /n4/"))
+                        stores << line.mid(9);
+                }
+                stored += int(stores.size());
+                for (qsizetype i = 1; i < stores.size(); ++i)
+                    QVERIFY2(files[stores[i - 1]].size() >= files[stores[i]].size(), qPrintable(stores.join(" | ")));
             }
-            QCOMPARE(stores.size(), 12);
-            for (const QString& smallest :
-                 {QStringLiteral("empty.bin"), QStringLiteral("file 7.bin"), QStringLiteral("file 10.bin")})
-                QVERIFY2(stores.indexOf(smallest) >= 6, qPrintable(stores.join(" | ")));
+            QCOMPARE(stored, 12);
         }
     }
 
