@@ -41,7 +41,7 @@ CatalogListing InetCatalogLister::list(const QString& directory) {
         inet.setErrorsReportedByOperation(false);
     });
     CatalogListing listing;
-    listing.text = m_operation.list(directory);
+    listing.text = m_operation.list(directory, true);
     if (failed)
         throw AppError(35756, QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo()));
 

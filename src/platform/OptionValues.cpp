@@ -61,9 +61,11 @@ int transferConnections() {
 }
 
 int thumbnailConnections() {
-    // With the main control and the transfer window's, within what servers commonly allow one
-    // address (often 5 to 10); each connection pays a whole login per photo.
-    constexpr int kDefault = 6;
+    // With the main control, within what servers commonly allow one address (often 8 to 10): each
+    // photo costs its connection three round trips (EPSV, the data connection, the final reply), so
+    // on a slow line the connections side by side are what fills a directory in seconds. Those a
+    // server refuses drop out (see ThumbnailFiller).
+    constexpr int kDefault = 8;
     constexpr int kMost = 16;
     bool ok = false;
     const int count = Settings::Keys::ThumbnailConnections.read().trimmed().toInt(&ok);

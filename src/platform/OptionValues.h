@@ -28,7 +28,7 @@ int storedPort();
 // kMostTransferConnections; a stored text that is no such number reads as the default, 4.
 constexpr int kMostTransferConnections = 8;
 int transferConnections();
-// The thumbnail connections (ThumbnailConnections, 1 to 16; 6 for a value outside) and the disk
+// The thumbnail connections (ThumbnailConnections, 1 to 16; 8 for a value outside) and the disk
 // cache's bound in bytes (ThumbnailCacheMB; 200 MB for a value that is no number, 0 turns it off).
 int thumbnailConnections();
 qint64 thumbnailCacheBytes();

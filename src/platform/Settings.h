@@ -69,7 +69,7 @@ inline const Key frmMainThumbnails{ProgramSettings, QStringLiteral("frmMainThumb
 inline const Key ThumbnailCacheMB{ProgramSettings, QStringLiteral("ThumbnailCacheMB"), QStringLiteral("200")};
 // How many connections fetch thumbnails at once, beside the main window's own.
 inline const Key ThumbnailConnections{ProgramSettings, QStringLiteral("ThumbnailConnections"),
-                                      QStringLiteral("6")};
+                                      QStringLiteral("8")};
 inline const Key DefServer{DefaultSettings, QStringLiteral("DefServer"), {}};
 inline const Key DefLogin{DefaultSettings, QStringLiteral("DefLogin"), {}};
 inline const Key DefPass{DefaultSettings, QStringLiteral("DefPass"), {}}; // protected form

@@ -8,6 +8,12 @@ FtpCommand FtpCommand::list(const QString& path) {
     return {Kind::List, path, {}};
 }
 
+FtpCommand FtpCommand::listWithOwnIdentity(const QString& path) {
+    FtpCommand command{Kind::List, path, {}};
+    command.ownIdentity = true;
+    return command;
+}
+
 FtpCommand FtpCommand::cdup() {
     return {Kind::Cdup, {}, {}};
 }
@@ -38,6 +44,10 @@ FtpCommand FtpCommand::mkdir(const QString& name) {
 
 FtpCommand FtpCommand::quit() {
     return {Kind::Quit, {}, {}};
+}
+
+FtpCommand FtpCommand::open() {
+    return {Kind::Open, {}, {}};
 }
 
 FtpCommand FtpCommand::readRange(const QString& remote, qint64 offset, qint64 length) {

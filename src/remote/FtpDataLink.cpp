@@ -95,9 +95,11 @@ SSL_SESSION* FtpDataLink::resumableSession() const {
     return session;
 }
 
-Result FtpDataLink::read(qint64 wanted, QByteArray* data, bool* ended) {
+Result FtpDataLink::read(qint64 wanted, QByteArray* data, bool* ended, int watched, bool* watchedReady) {
     constexpr qint64 kChunk = 64 * 1024;
     *ended = false;
+    if (watchedReady)
+        *watchedReady = false;
     while (data->size() < wanted) {
         const qsizetype before = data->size();
         const int room = int(qMin(kChunk, wanted - before));
@@ -129,8 +131,16 @@ Result FtpDataLink::read(qint64 wanted, QByteArray* data, bool* ended) {
             return Result::Ready;
         if (got > 0)
             continue;
-        if (const Result waited = waitFor(wants); waited != Result::Ready)
+        bool dataReady = true;
+        const Result waited =
+            watched < 0 ? waitFor(wants)
+                        : m_wait.waitEither(m_fd, wants, watched, POLLIN, m_stopped, m_seconds, &dataReady);
+        if (waited != Result::Ready)
             return waited;
+        if (!dataReady) {
+            *watchedReady = true;
+            return Result::Ready;
+        }
     }
     return Result::Ready;
 }

@@ -33,8 +33,10 @@ public:
     // data connection resumes this one's.
     ssl_session_st* resumableSession() const;
     // Appends what arrives to `data` until it holds `wanted` bytes or the server ends the transfer
-    // (`ended`). Never keeps more than `wanted`.
-    SocketWait::Result read(qint64 wanted, QByteArray* data, bool* ended);
+    // (`ended`). Never keeps more than `wanted`. With `watched` (a socket, else -1) it also returns,
+    // `watchedReady`, as soon as that socket has something to read while no data is at hand.
+    SocketWait::Result read(qint64 wanted, QByteArray* data, bool* ended, int watched = -1,
+                            bool* watchedReady = nullptr);
 
 private:
     SocketWait::Result waitFor(short events);

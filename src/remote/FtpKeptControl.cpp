@@ -140,7 +140,7 @@ Status FtpKeptControl::readLine(QByteArray* line) {
     }
 }
 
-Status FtpKeptControl::readReply(Reply* reply) {
+Status FtpKeptControl::readReply(Reply* reply, QList<QByteArray>* lines) {
     QByteArray line;
     if (const Status read = readLine(&line); read != Status::Done)
         return read;
@@ -153,11 +153,13 @@ Status FtpKeptControl::readReply(Reply* reply) {
         return Status::Done;
     // A reply of several lines ends with the line that starts with the same code and a space.
     const QByteArray last = line.left(3);
-    for (int lines = 1; lines < kReplyLineLimit; ++lines) {
+    for (int count = 1; count < kReplyLineLimit; ++count) {
         if (const Status read = readLine(&line); read != Status::Done)
             return read;
         if (line.startsWith(last) && (line.size() == 3 || line[3] == ' '))
             return Status::Done;
+        if (lines)
+            lines->append(line);
     }
     return Status::Broken;
 }
@@ -209,6 +211,37 @@ Status FtpKeptControl::passive(sockaddr_storage* address, socklen_t* size, Resul
     return Status::Done;
 }
 
+Status FtpKeptControl::features(QList<QByteArray>* lines, const std::function<bool()>& stopped, int seconds) {
+    m_stopped = &stopped;
+    m_seconds = seconds;
+    lines->clear();
+    if (m_socket < 0 || !m_received.isEmpty())
+        return Status::Broken;
+    Reply reply;
+    if (const Status sent = send("FEAT"); sent != Status::Done)
+        return sent;
+    const Status read = readReply(&reply, lines);
+    if (read != Status::Done)
+        return read;
+    if (reply.code / 100 != 2)
+        lines->clear(); // a server without FEAT (500, 502): no features
+    return reply.code / 100 == 2 || reply.code / 100 == 5 ? Status::Done : Status::Broken;
+}
+
+Status FtpKeptControl::binary(const std::function<bool()>& stopped, int seconds) {
+    if (m_binary)
+        return Status::Done;
+    m_stopped = &stopped;
+    m_seconds = seconds;
+    Reply reply;
+    if (const Status asked = exchange("TYPE I", &reply); asked != Status::Done)
+        return asked;
+    if (reply.code / 100 != 2)
+        return Status::Broken;
+    m_binary = true;
+    return Status::Done;
+}
+
 FtpKeptControl::Result FtpKeptControl::readRange(const QByteArray& wirePath, qint64 offset, qint64 length,
                                                  QByteArray* data, const std::function<bool()>& stopped,
                                                  int seconds) {
@@ -227,14 +260,9 @@ FtpKeptControl::Result FtpKeptControl::readRange(const QByteArray& wirePath, qin
     };
     if (m_socket < 0 || wirePath.contains('\r') || wirePath.contains('\n') || wirePath.contains('\0'))
         return ended(Status::Broken);
+    if (const Status typed = binary(stopped, seconds); typed != Status::Done)
+        return ended(typed);
     Reply reply;
-    if (!m_binary) {
-        if (const Status asked = exchange("TYPE I", &reply); asked != Status::Done)
-            return ended(asked);
-        if (reply.code / 100 != 2)
-            return ended(Status::Broken);
-        m_binary = true;
-    }
     sockaddr_storage address{};
     socklen_t size = 0;
     if (const Status opened = passive(&address, &size, &result); opened != Status::Done)
@@ -249,10 +277,28 @@ FtpKeptControl::Result FtpKeptControl::readRange(const QByteArray& wirePath, qin
         if (reply.code != 350)
             return reply.code >= 400 && reply.code != 421 ? refused(reply) : ended(Status::Broken);
     }
-    if (const Status asked = exchange("RETR " + wirePath, &reply); asked != Status::Done)
-        return ended(asked);
-    if (reply.code / 100 != 1)
-        return reply.code >= 400 && reply.code != 421 ? refused(reply) : ended(Status::Broken);
+    // RETR goes out before its reply is waited for: the data often arrives before the preliminary
+    // reply (a server may send that only once the data connection is accepted), and a ranged read
+    // of a small part is over by then. The reply is read as soon as it comes, before or after the
+    // data; a refusal ends the wait for data at once.
+    if (!m_received.isEmpty())
+        return ended(Status::Broken);
+    if (const Status sent = send("RETR " + wirePath); sent != Status::Done)
+        return ended(sent);
+    bool preliminary = false; // the 1xx reply to RETR was read
+    const auto readPreliminary = [&]() -> std::optional<Result> {
+        if (const Status read = readReply(&reply); read != Status::Done)
+            return ended(read);
+        if (reply.code / 100 != 1)
+            return reply.code >= 400 && reply.code != 421 ? refused(reply) : ended(Status::Broken);
+        preliminary = true;
+        return std::nullopt;
+    };
+    // A TLS handshake on the data connection waits for the server, which starts only once it took RETR.
+    if (m_dataTls) {
+        if (const std::optional<Result> refusal = readPreliminary())
+            return *refusal;
+    }
 
     data->clear();
     bool serverEnded = false; // the server closed the data connection: the file ended
@@ -262,8 +308,16 @@ FtpKeptControl::Result FtpKeptControl::readRange(const QByteArray& wirePath, qin
             m_session = SSL_get1_session(m_dataTls);
         moved = link->secure(m_dataTls, m_session);
     }
-    if (moved == SocketWait::Result::Ready)
-        moved = link->read(length, data, &serverEnded);
+    while (moved == SocketWait::Result::Ready) {
+        bool replied = false;
+        moved = link->read(length, data, &serverEnded, preliminary ? -1 : m_socket, &replied);
+        if (moved != SocketWait::Result::Ready || !replied)
+            break;
+        if (const std::optional<Result> refusal = readPreliminary()) {
+            data->clear();
+            return *refusal;
+        }
+    }
     if (SSL_SESSION* next = link->resumableSession()) {
         if (m_session)
             SSL_SESSION_free(m_session);
@@ -277,6 +331,12 @@ FtpKeptControl::Result FtpKeptControl::readRange(const QByteArray& wirePath, qin
     // transfer with its final reply (426, 451; or 226 when the rest was already on its way). ABOR
     // would add a round trip and a second reply whose order servers do not agree on.
     link.reset();
+    if (!preliminary) {
+        if (const std::optional<Result> refusal = readPreliminary()) {
+            data->clear();
+            return *refusal;
+        }
+    }
     if (const Status read = readReply(&reply); read != Status::Done) {
         data->clear();
         return ended(read);

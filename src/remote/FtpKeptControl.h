@@ -3,6 +3,7 @@
 #include "remote/SocketWait.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <curl/curl.h>
 #include <functional>
@@ -47,6 +48,12 @@ public:
     Result readRange(const QByteArray& wirePath, qint64 offset, qint64 length, QByteArray* data,
                      const std::function<bool()>& stopped, int seconds);
 
+    // The lines of the server's FEAT reply between its first and its last (none when the server
+    // names no features). Not Done: the server offered nothing readable, or the control broke.
+    Status features(QList<QByteArray>* lines, const std::function<bool()>& stopped, int seconds);
+    // Binary transfers from now on (TYPE I, once).
+    Status binary(const std::function<bool()>& stopped, int seconds);
+
     // A line longer than this, or a reply of more lines, is not a server speaking FTP.
     static constexpr qsizetype kLineLimit = 4096;
     static constexpr int kReplyLineLimit = 100;
@@ -58,7 +65,8 @@ private:
     };
     Status send(const QByteArray& line);
     Status readLine(QByteArray* line);
-    Status readReply(Reply* reply);
+    // `lines`, when given, receives the lines of a reply of several lines between its first and last.
+    Status readReply(Reply* reply, QList<QByteArray>* lines = nullptr);
     // Sends `command` and reads its reply.
     Status exchange(const QByteArray& command, Reply* reply);
     // The data port the server opened for the next transfer, at the control's own peer address.

@@ -619,20 +619,25 @@ FtpSession::Login FtpSession::login(const Server& server) {
         settleFailure(performed.code, &login);
         return login;
     }
-    login.encryption = m_tls.version().isEmpty()
-                           ? QStringLiteral("Not encrypted: the password was sent in clear")
-                           : QStringLiteral("FTP over ") + m_tls.version();
-    const char* entry = nullptr;
-    curl_easy_getinfo(request.easy.get(), CURLINFO_FTP_ENTRY_PATH, &entry);
-    login.entryPath = RemotePath::resolve(QStringLiteral("/"), entry ? QString::fromUtf8(entry) : QString());
-    if (const FtpExchange* features = request.log.replyTo("FEAT"); features && features->code == 211) {
-        for (const QString& line : features->text.split(QLatin1Char('\n'))) {
-            if (line.trimmed().startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
-                login.mlsd = true;
-        }
-    }
-    m_mlsd = login.mlsd;
+    QStringList features;
+    if (const FtpExchange* feat = request.log.replyTo("FEAT"); feat && feat->code == 211)
+        features = feat->text.split(QLatin1Char('\n'));
+    describeLogin(request.easy.get(), features, &login);
     return login;
+}
+
+void FtpSession::describeLogin(CURL* easy, const QStringList& features, Login* login) {
+    login->outcome.ok = true;
+    login->encryption = m_tls.version().isEmpty()
+                            ? QStringLiteral("Not encrypted: the password was sent in clear")
+                            : QStringLiteral("FTP over ") + m_tls.version();
+    const char* entry = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_FTP_ENTRY_PATH, &entry);
+    login->entryPath = RemotePath::resolve(QStringLiteral("/"), entry ? QString::fromUtf8(entry) : QString());
+    login->mlsd = std::any_of(features.cbegin(), features.cend(), [](const QString& line) {
+        return line.trimmed().startsWith(QLatin1String("MLST"), Qt::CaseInsensitive);
+    });
+    m_mlsd = login->mlsd;
 }
 
 void FtpSession::settleFailure(CURLcode code, Login* login) const {
@@ -666,11 +671,11 @@ void FtpSession::settleFailure(CURLcode code, Login* login) const {
     outcome.cause = FailureCause::line(outcome.info);
 }
 
-FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* listingText) {
+FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, bool ownIdentity, QString* listingText) {
     if (auto refused = refusedPath({dir}))
         return *refused;
     ListingBuffer buffer;
-    QString ownIdentity;
+    QString identity;
     const Outcome outcome = withRetry([&] {
         buffer = {};
         Request request(*this);
@@ -679,8 +684,9 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
         // MLST names the directory's own unique fact, which many listings lack: what a walk needs to
         // know the directory again when a link leads back to it.
         const QByteArray mlst = "MLST " + wirePath(dir);
-        if (mlsd) {
+        if (mlsd)
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "MLSD");
+        if (mlsd && ownIdentity) {
             request.quotes.append('*' + mlst);
             curl_easy_setopt(easy, CURLOPT_QUOTE, request.quotes.get());
         }
@@ -694,12 +700,13 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
             tooLarge.sessionLost = true; // the transfer was cut: the connection is gone
             return tooLarge;
         }
-        if (const FtpExchange* self = request.log.replyTo(mlst); mlsd && self && self->code == 250) {
+        if (const FtpExchange* self = request.log.replyTo(mlst);
+            mlsd && ownIdentity && self && self->code == 250) {
             // The reply's facts line: " type=dir;...;unique=801e33; /path".
             for (const QString& line : self->text.split(QLatin1Char('\n'))) {
                 const qsizetype factsEnd = line.indexOf(QLatin1Char(' '), 1);
                 if (line.startsWith(QLatin1Char(' ')) && factsEnd > 1)
-                    ownIdentity = ListingParser::directoryIdentity(QStringView(line).sliced(1, factsEnd - 1));
+                    identity = ListingParser::directoryIdentity(QStringView(line).sliced(1, factsEnd - 1));
             }
         }
         return finish(request, performed);
@@ -721,8 +728,8 @@ FtpSession::Outcome FtpSession::list(const QString& dir, bool mlsd, QString* lis
     // way instead (its own facts), and so counts only where the listing tells nothing.
     m_listingIdentities = ListingParser::entryIdentities(raw, format);
     m_listingFacts = ListingParser::fileFacts(raw, format);
-    if (!ownIdentity.isEmpty() && !m_listingIdentities.contains(QStringLiteral(".")))
-        m_listingIdentities.insert(QStringLiteral("."), ownIdentity);
+    if (!identity.isEmpty() && !m_listingIdentities.contains(QStringLiteral(".")))
+        m_listingIdentities.insert(QStringLiteral("."), identity);
     return outcome;
 }
 
@@ -1086,6 +1093,41 @@ bool FtpSession::openKept(bool* cancelled) {
         easy, protectedData ? static_cast<ssl_st*>(request.tls) : nullptr, m_socketWait);
     m_kept = std::move(kept);
     return true;
+}
+
+FtpSession::Login FtpSession::loginForRanges(const Server& server) {
+    if (server.address.isSftp())
+        return login(server);
+    close();
+    m_keptRefused = false;
+    m_keptBreaks = 0;
+    m_server = server;
+    m_rawNames.clear();
+    m_tls.reset();
+    Login login;
+    bool cancelled = false;
+    QList<QByteArray> lines;
+    const auto stopped = [this] { return cancelRequested(); };
+    // The reads' TYPE I goes with the login, which may run ahead of them (FtpCommand::open).
+    if (!openKept(&cancelled) ||
+        m_kept->control->features(&lines, stopped, m_server.timeoutSeconds) != FtpKeptControl::Status::Done ||
+        m_kept->control->binary(stopped, m_server.timeoutSeconds) != FtpKeptControl::Status::Done) {
+        if (cancelled || cancelRequested()) {
+            dropKept(true);
+            login.outcome = cancelledOutcome();
+            return login;
+        }
+        // libcurl's own login tells what went wrong (a certificate to ask about, a refused password),
+        // and its reads are taken from now on.
+        Login usual = this->login(server);
+        m_keptRefused = true;
+        return usual;
+    }
+    QStringList features;
+    for (const QByteArray& line : std::as_const(lines))
+        features.append(QString::fromUtf8(line));
+    describeLogin(m_kept->request.easy.get(), features, &login);
+    return login;
 }
 
 void FtpSession::dropKept(bool cut) {

@@ -78,8 +78,13 @@ public:
 
     // Closes earlier connections and logs in anew.
     Login login(const Server& server);
-    // Absolute paths only (see RemotePath::resolve).
-    Outcome list(const QString& dir, bool mlsd, QString* listingText);
+    // The same for a session that reads ranges (readRange): its one login is the kept control's,
+    // not libcurl's first and the kept control's next. Where the kept control cannot log in, login()
+    // runs and tells why.
+    Login loginForRanges(const Server& server);
+    // Absolute paths only (see RemotePath::resolve). `ownIdentity`: the directory's own identity is
+    // asked for where the listing may lack it (MLST, one reply more).
+    Outcome list(const QString& dir, bool mlsd, bool ownIdentity, QString* listingText);
     // `askSize`: SIZE is sent before RETR, so that the progress knows the file's size from the start.
     // A file of at least PartialDownload::kWorthKeeping bytes (`listedSize`, -1: unknown) keeps its
     // part when the download breaks; a kept part is continued (REST, over SFTP a seek) while the
@@ -132,6 +137,8 @@ private:
     void configureTls(CURL* easy) const;
     // Names the cause of a failed login that TLS decided, and records an identity to ask about.
     void settleFailure(CURLcode code, Login* login) const;
+    // A login's directory, security and MLSD from its handle and the lines of its FEAT reply.
+    void describeLogin(CURL* easy, const QStringList& features, Login* login);
     // `keep`: a connect-only request that succeeded stays in the multi handle, its connection open.
     Performed perform(Request& request, bool keep = false);
     static Outcome cancelledOutcome();

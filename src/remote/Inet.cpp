@@ -53,8 +53,8 @@ void checkArguments(const FtpCommand& command) {
     using Kind = FtpCommand::Kind;
     if (command.kind == Kind::ReadRange && (command.offset < 0 || command.length <= 0))
         throw AppError(ErrorNumber::InvalidCall, QStringLiteral("A ranged read needs a length."));
-    const bool needsFirst =
-        command.kind != Kind::List && command.kind != Kind::Cdup && command.kind != Kind::Quit;
+    const bool needsFirst = command.kind != Kind::List && command.kind != Kind::Cdup &&
+                            command.kind != Kind::Quit && command.kind != Kind::Open;
     const bool needsSecond =
         command.kind == Kind::Get || command.kind == Kind::Put || command.kind == Kind::Rename;
     if ((needsFirst && command.first.isEmpty()) || (needsSecond && command.second.isEmpty()))
@@ -285,13 +285,15 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
     auto received = std::make_shared<QByteArray>();
     switch (command.kind) {
     case Kind::List:
-        operation = [path = command.first, remote](FtpSession& session, const QString& base,
-                                                   QString* listing) {
-            return session.list(remote(base, path), session.offersMlsd(), listing);
+        operation = [path = command.first, own = command.ownIdentity,
+                     remote](FtpSession& session, const QString& base, QString* listing) {
+            return session.list(remote(base, path), session.offersMlsd(), own, listing);
         };
         break;
     case Kind::Cdup:
-        // Paths are always sent whole, so moving up is the control's own business (see finish).
+    case Kind::Open:
+        // Nothing is sent: paths are always sent whole, so moving up is the control's own business
+        // (see finish); opening is the login alone.
         operation = [](FtpSession&, const QString&, QString*) {
             FtpSession::Outcome outcome;
             outcome.ok = true;
@@ -338,7 +340,8 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
 
     m_worker->post([session = m_session, link = m_link, job = m_job, workerJob = m_workerJob,
                     timeout = m_requestTimeout, operation, server, base = m_currentDirectory,
-                    cdup = command.kind == Kind::Cdup, received] {
+                    cdup = command.kind == Kind::Cdup,
+                    ranges = command.kind == Kind::ReadRange || command.kind == Kind::Open, received] {
         workerJob->store(job);
         Result result;
         result.job = job;
@@ -347,7 +350,7 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
             // The login and its command are one job: nothing waits for the login on its own.
             session->beginJob(job, server->timeoutSeconds);
             link->state(job, 1);
-            result.login = session->login(*server);
+            result.login = ranges ? session->loginForRanges(*server) : session->login(*server);
             if (!result.login.outcome.ok) {
                 result.loginFailed = true;
                 result.outcome = result.login.outcome;

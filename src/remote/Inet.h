@@ -58,6 +58,8 @@ public:
     void Execute(const FtpCommand& command);
     void Execute(const QString& text);
     bool StillExecuting() const { return m_executing; }
+    // A login succeeded and no cancel, drop or QUIT ended it since.
+    bool LoggedIn() const { return m_loggedIn; }
     // The next piece of the last listing, at most maxChars characters; "" at its end.
     QString GetChunk(int maxChars);
     // What tells each directory entry of the last listing apart, by name (see

@@ -67,8 +67,8 @@ bool InetOperation::settle(const UnsettledIdentity& unsettled) {
     return false;
 }
 
-QString InetOperation::list(const QString& path) {
-    run(FtpCommand::list(path));
+QString InetOperation::list(const QString& path, bool ownIdentity) {
+    run(ownIdentity ? FtpCommand::listWithOwnIdentity(path) : FtpCommand::list(path));
     return fetchListing();
 }
 

@@ -25,8 +25,9 @@ public:
     // stopped at a server's identity asks the user here, on the window's thread, and runs again
     // pinned to what the user trusted.
     void run(const FtpCommand& command);
-    // Lists the path and returns the whole listing, however long.
-    QString list(const QString& path);
+    // Lists the path and returns the whole listing, however long. `ownIdentity`: see
+    // FtpCommand::ownIdentity.
+    QString list(const QString& path, bool ownIdentity = false);
     // The whole listing of the last list command.
     QString fetchListing();
 

@@ -21,6 +21,12 @@ void SocketWait::wake() {
 }
 
 SocketWait::Result SocketWait::wait(int fd, short events, const std::function<bool()>& stopped, int seconds) {
+    bool first = true;
+    return waitEither(fd, events, -1, 0, stopped, seconds, &first);
+}
+
+SocketWait::Result SocketWait::waitEither(int fd, short events, int other, short otherEvents,
+                                          const std::function<bool()>& stopped, int seconds, bool* first) {
     const QDeadlineTimer deadline =
         seconds > 0 ? QDeadlineTimer(qint64(seconds) * 1000) : QDeadlineTimer(QDeadlineTimer::Forever);
     for (;;) {
@@ -32,18 +38,21 @@ SocketWait::Result SocketWait::wait(int fd, short events, const std::function<bo
             return Result::Cancelled;
         if (deadline.hasExpired())
             return Result::TimedOut;
-        pollfd fds[2] = {{fd, events, 0}, {m_wakeFd, POLLIN, 0}};
+        // A negative descriptor is left out by poll().
+        pollfd fds[3] = {{fd, events, 0}, {other, otherEvents, 0}, {m_wakeFd, POLLIN, 0}};
         const qint64 left = deadline.remainingTime(); // -1: forever
         // Without an eventfd (none left in the process) the wait looks at `stopped` ten times a second.
         const int slice = m_wakeFd >= 0 ? 60'000 : 100;
         const int timeout = left < 0 ? slice : int(qMin<qint64>(left, slice));
-        const int ready = ::poll(fds, m_wakeFd >= 0 ? 2 : 1, timeout);
+        const int ready = ::poll(fds, 3, timeout);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return Result::Failed;
         }
-        if (fds[0].revents != 0)
+        if (fds[0].revents != 0 || fds[1].revents != 0) {
+            *first = fds[0].revents != 0;
             return Result::Ready;
+        }
     }
 }

@@ -20,6 +20,9 @@ public:
     // Until `fd` is ready for `events` (POLLIN, POLLOUT; an error or hang-up counts as ready),
     // `stopped` says yes, or `seconds` pass (0: no limit).
     Result wait(int fd, short events, const std::function<bool()>& stopped, int seconds);
+    // The same for two sockets at once: `*first` says whether `fd` (rather than `other`) is ready.
+    Result waitEither(int fd, short events, int other, short otherEvents,
+                      const std::function<bool()>& stopped, int seconds, bool* first);
 
 private:
     int m_wakeFd = -1;

@@ -413,9 +413,8 @@ private Q_SLOTS:
         QVERIFY(near(centre(grid(*w)->picture("c.jpg")), kGreen));
     }
 
-    // Many photos on few connections: each connection keeps one control for all its reads (the
-    // server sees one login for the main control and at most two per thumbnail connection: its own
-    // and the control it keeps), and every photo is read once.
+    // Many photos on few connections: each connection logs in once, on the control it keeps for all
+    // its reads, and every photo is read once.
     void aConnectionLogsInOnceForManyPhotos() {
         FtpServer::Options options;
         options.logLines = true;
@@ -434,8 +433,55 @@ private Q_SLOTS:
         }
         const QStringList lines = server->receivedLines();
         QCOMPARE(retrieved(*server).size(), count);
-        QVERIFY(lines.count("USER " + server->user()) <= 1 + 2 * 2);
+        QCOMPARE(lines.count("USER " + server->user()), 1 + 2);
         QVERIFY(!lines.contains("ABOR"));
+    }
+
+    // With the grid shown, leaving a directory logs the connections in while the main control lists
+    // the next one, photos or not; the next fill reads on them, with no login more.
+    void connectionsLogInWhileTheNextDirectoryIsListed() {
+        FtpServer::Options options;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        server->writeFile("a/notes.txt", "text");
+        for (int i = 0; i < 6; ++i)
+            server->writeFile(QStringLiteral("a/p/%1.jpg").arg(i), cameraJpeg(kBlue, kRed));
+        Settings::Keys::ThumbnailConnections.write("2");
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, QString());
+        QVERIFY(filler(*w)->connections().isEmpty()); // no photo at the root
+        w->openEntry("a/");
+        QVERIFY(entry(*w, "notes.txt"));
+        QCOMPARE(filler(*w)->connections().size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(filler(*w)->connections().cbegin(),
+                                             filler(*w)->connections().cend(),
+                                             [](const Inet* copy) { return copy->LoggedIn(); }),
+                                 30000);
+        QCOMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
+        w->openEntry("p/");
+        QTRY_VERIFY_WITH_TIMEOUT(!filler(*w)->busy() && entry(*w, "5.jpg"), 30000);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(near(centre(grid(*w)->picture(QStringLiteral("%1.jpg").arg(i))), kRed));
+        QCOMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
+    }
+
+    // A server that takes fewer sessions than the connections asked for refuses the others' logins
+    // ("421"): they drop out, and those it took read every photo, with no tile failed.
+    void connectionsTheServerRefusesDropOut() {
+        FtpServer::Options options;
+        options.maxSessions = 3;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        const QByteArray photo = cameraJpeg(kBlue, kRed);
+        for (int i = 0; i < 12; ++i)
+            server->writeFile(QStringLiteral("p/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), photo);
+        Settings::Keys::ThumbnailConnections.write("6");
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, "p/");
+        QTRY_VERIFY_WITH_TIMEOUT(filler(*w) && !filler(*w)->busy() && entry(*w, "11.jpg"), 60000);
+        for (int i = 0; i < 12; ++i) {
+            const QString name = QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(near(centre(grid(*w)->picture(name)), kRed), qPrintable(name));
+        }
     }
 };
 

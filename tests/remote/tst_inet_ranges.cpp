@@ -34,6 +34,7 @@ private Q_SLOTS:
     void readsOnlyTheRangeAsked_data() { addServerKinds(); }
     void readsOnlyTheRangeAsked();
     void theServerIsToldToStop();
+    void aRefusedLoginSaysWhy();
     void keptControlMeetsMisbehaviour_data();
     void keptControlMeetsMisbehaviour();
     void listingGivesEachFilesFacts_data() { addServerKinds(); }
@@ -106,9 +107,33 @@ void InetRangesTest::theServerIsToldToStop() {
     const qsizetype rest = lines.indexOf("REST 65536");
     QVERIFY(rest > firstRetr);
     QCOMPARE(lines.value(rest + 1), QStringLiteral("RETR /big.jpg"));
-    // The login, and the control kept for the reads.
-    QCOMPARE(lines.count("USER " + server->user()), 2);
+    // A session whose first command reads a range logs in once, on the control it keeps; its
+    // features were asked there, so a listing on it is still MLSD.
+    QCOMPARE(lines.count("USER " + server->user()), 1);
+    QCOMPARE(lines.count("FEAT"), 1);
     QCOMPARE(lines.count("TYPE I"), 1);
+    QCOMPARE(InetRunner::sortedLines(runner.list("/")), QStringList{"big.jpg"});
+    QVERIFY(server->receivedLines().contains("MLSD /"));
+    // A listing to browse asks nothing more of the directory (MLST is a walk's, one reply more).
+    QVERIFY(!server->receivedLines().contains("MLST /"));
+}
+
+// That one login refused says why, as any login does.
+void InetRangesTest::aRefusedLoginSaysWhy() {
+    FtpServer::Options options;
+    options.logLines = true;
+    FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+    server->writeFile("a.jpg", "photo");
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    inet.setPassword(QStringLiteral("not the password"));
+    runner.run(FtpCommand::readRange("/a.jpg", 0, 100));
+    QVERIFY(inet.ConnectFailed());
+    QCOMPARE(inet.ResponseCode(), 530);
+    QVERIFY2(inet.ConnectCause().startsWith(QStringLiteral("The server refused the login: 530 ")),
+             qPrintable(inet.ConnectCause()));
+    QVERIFY(!server->receivedLines().contains("RETR /a.jpg"));
 }
 
 void InetRangesTest::keptControlMeetsMisbehaviour_data() {
@@ -116,13 +141,13 @@ void InetRangesTest::keptControlMeetsMisbehaviour_data() {
     QTest::addColumn<qint64>("cutAfter");
     QTest::addColumn<int>("logins");
     // The data connection goes to the host the control reached, whatever PASV names: no new login.
-    QTest::newRow("EPSV refused, PASV names another host") << "pasv-elsewhere" << qint64(0) << 2;
+    QTest::newRow("EPSV refused, PASV names another host") << "pasv-elsewhere" << qint64(0) << 1;
     // A reply past the bound of lines drops the kept control: each read is made again on a login of
-    // its own (login, then per read a kept control and libcurl's connection).
-    QTest::newRow("RETR's reply too long") << "long-150" << qint64(0) << 5;
+    // its own (the kept control's login, then libcurl's connection, per read).
+    QTest::newRow("RETR's reply too long") << "long-150" << qint64(0) << 4;
     // The line drops mid-read (data and control): that read is made again on a new connection, and
     // the next one keeps a control again.
-    QTest::newRow("line cut mid-read") << QString() << qint64(20000) << 4;
+    QTest::newRow("line cut mid-read") << QString() << qint64(20000) << 3;
 }
 
 // A server that does not play along still gives each read its exact bytes, once, without a hang.

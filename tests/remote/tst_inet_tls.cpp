@@ -425,11 +425,12 @@ void InetTlsTest::rangedReadsKeepTheirControl() {
         QCOMPARE(runCommand(inet, FtpCommand::readRange(QStringLiteral("/big.jpg"), offset, 65536)), 0);
         QCOMPARE(inet.TakeReceivedData(), big.sliced(offset, 65536));
     }
-    // The login, and the control kept for the reads.
+    // One login, the kept control's, after the certificate was asked about (that attempt stopped
+    // before any credential).
     const QList<QByteArray> commands = server->receivedCommands();
     QCOMPARE(std::count_if(commands.cbegin(), commands.cend(),
                            [](const QByteArray& command) { return command.startsWith("USER"); }),
-             2);
+             1);
 }
 
 CORVALA_TEST_MAIN(InetTlsTest)

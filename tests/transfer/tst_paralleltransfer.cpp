@@ -119,7 +119,8 @@ private Q_SLOTS:
                 }
                 stored += int(stores.size());
                 for (qsizetype i = 1; i < stores.size(); ++i)
-                    QVERIFY2(files[stores[i - 1]].size() >= files[stores[i]].size(), qPrintable(stores.join(" | ")));
+                    QVERIFY2(files[stores[i - 1]].size() >= files[stores[i]].size(),
+                             qPrintable(stores.join(" | ")));
             }
             QCOMPARE(stored, 12);
         }

@@ -97,6 +97,9 @@ void MainThumbnails::fill(const QStringList& names) {
 void MainThumbnails::stopFill() {
     m_filler->stop();
     m_filled = false;
+    // The main control lists the next directory now: the grid's connections log in meanwhile.
+    if (m_shown)
+        m_filler->prepare();
 }
 
 void MainThumbnails::leave() {

@@ -34,7 +34,8 @@ public:
 
     // After the list was filled from the control's last listing: its photos' tiles are filled.
     void listed();
-    // The shown directory is about to be left: its fill stops (its tiles go with its list).
+    // The shown directory is about to be left: its fill stops (its tiles go with its list), and with
+    // the grid shown its connections log in for the next one.
     void stopFill();
     // The shown directory's list went: its fill stops and its tiles go.
     void leave();

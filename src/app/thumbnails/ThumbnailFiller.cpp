@@ -62,7 +62,10 @@ void ThumbnailFiller::nextTicket() {
 
 void ThumbnailFiller::closeConnections() {
     stop();
+    for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes))
+        lane->retired = false; // the next login may find the server less busy
     for (Inet* copy : std::as_const(m_copies)) {
+        copy->Cancel(); // a login ahead of a fill (prepare)
         try {
             copy->Execute(FtpCommand::quit());
         } catch (const AppError&) {
@@ -89,6 +92,14 @@ void ThumbnailFiller::fill(const QString& server, const QString& directory, cons
                            QSize area) {
     stop();
     nextTicket();
+    // A connection the server refused stays out for this server (its logins would be refused again),
+    // unless it refused them all: then they try again.
+    const bool allRetired =
+        std::all_of(m_lanes.cbegin(), m_lanes.cend(), [](const auto& lane) { return lane->retired; });
+    if (server != m_server || allRetired) {
+        for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes))
+            lane->retired = false;
+    }
     m_server = server;
     m_directory = directory;
     m_photos = photos;
@@ -104,8 +115,6 @@ void ThumbnailFiller::fill(const QString& server, const QString& directory, cons
         return;
     }
     m_operation = std::make_shared<Operation>(*m_slot, [this] { stopWork(); });
-    for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes))
-        lane->retired = false;
     startLookups();
 }
 
@@ -166,13 +175,8 @@ void ThumbnailFiller::prefer(const QStringList& names) {
                           [&](int index) { return wanted.contains(index); });
 }
 
-void ThumbnailFiller::feedLanes() {
-    // The bytes waiting for a decoder stay bounded: no more reads while as many as there are
-    // connections wait.
-    if (m_waiting.isEmpty() || m_decoding >= OptionValues::thumbnailConnections())
-        return;
-    const int wanted = OptionValues::thumbnailConnections();
-    while (m_lanes.size() < wanted) {
+void ThumbnailFiller::addLanes() {
+    while (m_lanes.size() < OptionValues::thumbnailConnections()) {
         auto lane = std::make_shared<Lane>();
         lane->copy = new Inet(this);
         lane->copy->setObjectName(QStringLiteral("InetThumbnails%1").arg(m_lanes.size() + 1));
@@ -182,6 +186,27 @@ void ThumbnailFiller::feedLanes() {
         m_copies.append(lane->copy);
         m_lanes.append(lane);
     }
+}
+
+void ThumbnailFiller::prepare() {
+    if (!m_control.LoggedIn())
+        return;
+    addLanes();
+    for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes)) {
+        if (lane->retired || lane->copy->StillExecuting() || lane->copy->LoggedIn())
+            continue;
+        lane->copy->setUpLike(m_control);
+        lane->copy->Execute(FtpCommand::open());
+    }
+}
+
+void ThumbnailFiller::feedLanes() {
+    // The bytes waiting for a decoder stay bounded: no more reads while as many as there are
+    // connections wait.
+    if (m_waiting.isEmpty() || m_decoding >= OptionValues::thumbnailConnections())
+        return;
+    const int wanted = OptionValues::thumbnailConnections();
+    addLanes();
     for (int i = 0; i < wanted && !m_waiting.isEmpty(); ++i) {
         Lane& lane = *m_lanes[i];
         if (lane.index >= 0 || lane.retired || lane.copy->StillExecuting())
@@ -228,9 +253,15 @@ void ThumbnailFiller::startRead(int number) {
 
 void ThumbnailFiller::laneStateChanged(int number, int state) {
     Lane& lane = *m_lanes[number];
-    if (lane.index < 0 || lane.copy->StillExecuting() ||
-        (state != kCompleted && state != kError && state != kDisconnected))
+    if (lane.copy->StillExecuting() || (state != kCompleted && state != kError && state != kDisconnected))
         return;
+    if (lane.index < 0) {
+        // Logged in ahead (prepare): the lane takes a photo if a fill waits for it.
+        if (lane.copy->ConnectFailed())
+            lane.retired = true;
+        feedLanes();
+        return;
+    }
     const int index = lane.index;
     if (lane.copy->ConnectFailed()) {
         // This server takes fewer connections: the others read the photo.

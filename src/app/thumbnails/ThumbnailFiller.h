@@ -39,6 +39,9 @@ public:
     // Starts filling `photos` of the absolute `directory` at `area`, after stopping a fill that
     // runs. `server` names the server in the cache's keys.
     void fill(const QString& server, const QString& directory, const QList<Photo>& photos, QSize area);
+    // Logs in the connections that are not, so that a fill soon after (of the directory the main
+    // control is about to list) finds them ready. Nothing is fetched.
+    void prepare();
     // Moves these names to the front of what is still to be fetched (the visible tiles).
     void prefer(const QStringList& names);
     // Cancels the fill's operation (see above).
@@ -65,6 +68,7 @@ private:
     struct Lane;
     void startLookups();
     void lookedUp(quint64 ticket, int index, const QImage& image);
+    void addLanes();
     void feedLanes();
     void laneStateChanged(int lane, int state);
     void startRead(int lane);
