@@ -433,7 +433,7 @@ private Q_SLOTS:
         }
         const QStringList lines = server->receivedLines();
         QCOMPARE(retrieved(*server).size(), count);
-        QCOMPARE(lines.count("USER " + server->user()), 1 + 2);
+        QTRY_COMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
         QVERIFY(!lines.contains("ABOR"));
     }
 
@@ -457,12 +457,12 @@ private Q_SLOTS:
                                              filler(*w)->connections().cend(),
                                              [](const Inet* copy) { return copy->LoggedIn(); }),
                                  30000);
-        QCOMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
+        QTRY_COMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
         w->openEntry("p/");
         QTRY_VERIFY_WITH_TIMEOUT(!filler(*w)->busy() && entry(*w, "5.jpg"), 30000);
         for (int i = 0; i < 6; ++i)
             QVERIFY(near(centre(grid(*w)->picture(QStringLiteral("%1.jpg").arg(i))), kRed));
-        QCOMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
+        QTRY_COMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
     }
 
     // A server that takes fewer sessions than the connections asked for refuses the others' logins
