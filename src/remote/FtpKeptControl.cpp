@@ -90,7 +90,7 @@ Status FtpKeptControl::fromWait(SocketWait::Result waited) {
 }
 
 Status FtpKeptControl::waitFor(short events) {
-    return fromWait(m_wait.wait(m_socket, events, *m_stopped, m_seconds));
+    return fromWait(m_wait.wait(m_socket, events, m_stopped, m_seconds));
 }
 
 Status FtpKeptControl::send(const QByteArray& line) {
@@ -212,7 +212,7 @@ Status FtpKeptControl::passive(sockaddr_storage* address, socklen_t* size, Resul
 }
 
 Status FtpKeptControl::features(QList<QByteArray>* lines, const std::function<bool()>& stopped, int seconds) {
-    m_stopped = &stopped;
+    m_stopped = stopped;
     m_seconds = seconds;
     lines->clear();
     if (m_socket < 0 || !m_received.isEmpty())
@@ -231,7 +231,7 @@ Status FtpKeptControl::features(QList<QByteArray>* lines, const std::function<bo
 Status FtpKeptControl::binary(const std::function<bool()>& stopped, int seconds) {
     if (m_binary)
         return Status::Done;
-    m_stopped = &stopped;
+    m_stopped = stopped;
     m_seconds = seconds;
     Reply reply;
     if (const Status asked = exchange("TYPE I", &reply); asked != Status::Done)
@@ -245,7 +245,7 @@ Status FtpKeptControl::binary(const std::function<bool()>& stopped, int seconds)
 FtpKeptControl::Result FtpKeptControl::readRange(const QByteArray& wirePath, qint64 offset, qint64 length,
                                                  QByteArray* data, const std::function<bool()>& stopped,
                                                  int seconds) {
-    m_stopped = &stopped;
+    m_stopped = stopped;
     m_seconds = seconds;
     Result result;
     auto ended = [&result](Status status) {

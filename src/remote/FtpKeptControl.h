@@ -78,7 +78,7 @@ private:
     ssl_st* m_dataTls;
     SocketWait& m_wait;
     int m_socket = -1;
-    const std::function<bool()>* m_stopped = nullptr; // of the read under way
+    std::function<bool()> m_stopped; // of the call under way
     int m_seconds = 0;
     QByteArray m_received;               // what arrived and was not read as a reply line yet
     bool m_binary = false;               // TYPE I was sent

@@ -596,12 +596,16 @@ void FtpSession::close() {
     old.reset(); // sends QUIT on the connections it held
 }
 
-FtpSession::Login FtpSession::login(const Server& server) {
+void FtpSession::startLogin(const Server& server) {
     close();
     m_keptRefused = false;
     m_keptBreaks = 0;
     m_server = server;
     m_rawNames.clear();
+}
+
+FtpSession::Login FtpSession::login(const Server& server) {
+    startLogin(server);
     if (sftp())
         return loginSftp();
     Request request(*this);
@@ -1098,11 +1102,7 @@ bool FtpSession::openKept(bool* cancelled) {
 FtpSession::Login FtpSession::loginForRanges(const Server& server) {
     if (server.address.isSftp())
         return login(server);
-    close();
-    m_keptRefused = false;
-    m_keptBreaks = 0;
-    m_server = server;
-    m_rawNames.clear();
+    startLogin(server);
     m_tls.reset();
     Login login;
     bool cancelled = false;

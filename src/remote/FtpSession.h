@@ -136,6 +136,8 @@ private:
     void configure(Request& request, const QByteArray& url) const;
     void configureTls(CURL* easy) const;
     // Names the cause of a failed login that TLS decided, and records an identity to ask about.
+    // Closes earlier connections and forgets what belonged to their login.
+    void startLogin(const Server& server);
     void settleFailure(CURLcode code, Login* login) const;
     // A login's directory, security and MLSD from its handle and the lines of its FEAT reply.
     void describeLogin(CURL* easy, const QStringList& features, Login* login);
