@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <memory>
 
 Q_DECLARE_METATYPE(FtpServer::Kind)
 
@@ -465,23 +466,63 @@ private Q_SLOTS:
         QTRY_COMPARE(server->receivedLines().count("USER " + server->user()), 1 + 2);
     }
 
+    // Disconnect while those connections log in ahead stops their logins at once.
+    void disconnectWhileTheConnectionsLogInAhead() {
+        FtpServer::Options options;
+        options.replyDelayMs = 500; // the connections' six replies outlast the listing's three
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        server->writeFile("a/notes.txt", "text");
+        Settings::Keys::ThumbnailConnections.write("2");
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        ScriptedDialogs dialogs;
+        auto w = connected(*server, QString());
+        w->openEntry("a/");
+        QVERIFY(entry(*w, "notes.txt"));
+        QCOMPARE(filler(*w)->connections().size(), 2);
+        w->toolbarButton("disc")->trigger();
+        QVERIFY(noConnectionBusy(*w));
+        for (const Inet* copy : filler(*w)->connections())
+            QVERIFY(!copy->LoggedIn());
+        QVERIFY(dialogs.prompts().isEmpty());
+    }
+
     // A server that takes fewer sessions than the connections asked for refuses the others' logins
-    // ("421"): they drop out, and those it took read every photo, with no tile failed.
+    // ("421"): they drop out, and those it took read every photo, with no tile failed. The refused
+    // ones stay out for the next directory of the same server: no login is tried on them again.
     void connectionsTheServerRefusesDropOut() {
         FtpServer::Options options;
         options.maxSessions = 3;
         FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
         const QByteArray photo = cameraJpeg(kBlue, kRed);
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12; ++i) {
             server->writeFile(QStringLiteral("p/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), photo);
+            server->writeFile(QStringLiteral("p/q/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), photo);
+        }
         Settings::Keys::ThumbnailConnections.write("6");
         Settings::Keys::frmMainThumbnails.write("Yes");
         auto w = connected(*server, "p/");
-        QTRY_VERIFY_WITH_TIMEOUT(filler(*w) && !filler(*w)->busy() && entry(*w, "11.jpg"), 60000);
-        for (int i = 0; i < 12; ++i) {
-            const QString name = QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-            QVERIFY2(near(centre(grid(*w)->picture(name)), kRed), qPrintable(name));
+        const auto allRed = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(filler(*w) && !filler(*w)->busy() && entry(*w, "11.jpg"), 60000);
+            for (int i = 0; i < 12; ++i) {
+                const QString name = QStringLiteral("%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+                QVERIFY2(near(centre(grid(*w)->picture(name)), kRed), qPrintable(name));
+            }
+        };
+        allRed();
+        if (QTest::currentTestFailed())
+            return;
+        QList<std::shared_ptr<QSignalSpy>> refused;
+        for (Inet* copy : filler(*w)->connections()) {
+            if (!copy->LoggedIn())
+                refused.append(std::make_shared<QSignalSpy>(copy, &Inet::StateChanged));
         }
+        QVERIFY(refused.size() >= 4);
+        w->openEntry("q/");
+        allRed();
+        if (QTest::currentTestFailed())
+            return;
+        for (const std::shared_ptr<QSignalSpy>& spy : std::as_const(refused))
+            QCOMPARE(spy->count(), 0);
     }
 };
 
