@@ -6,6 +6,7 @@
 #include "SshServer.h"
 #include "WhenReady.h"
 #include "app/mainwindow/ConnectionIndicator.h"
+#include "app/mainwindow/DropQueueButton.h"
 #include "app/mainwindow/MainThumbnails.h"
 #include "app/mainwindow/SecurityIndicator.h"
 #include "app/mainwindow/frmMain.h"
@@ -17,6 +18,7 @@
 #include "platform/TempDirectory.h"
 #include "platform/Twips.h"
 #include "remote/Inet.h"
+#include "transfer/TransferQueue.h"
 #include "viewer/PhotoReader.h"
 
 #include <QAction>
@@ -592,6 +594,15 @@ private Q_SLOTS:
         }
         QCOMPARE(stored, (QStringList{"first.jpg", "second.jpg"}));
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+    }
+
+    // A waiting drop's file names show as they are, a "&" included (no mnemonic).
+    void dropQueueShowsNamesAsTheyAre() {
+        TransferQueue queue;
+        DropQueueButton button(queue, nullptr);
+        queue.append({true, {QStringLiteral("/home/me/Tom & Jerry.jpg")}, QStringLiteral("/home/me"), {}});
+        QCOMPARE(button.text(), QStringLiteral("Waiting: Upload Tom && Jerry.jpg"));
+        QCOMPARE(button.menu()->actions().value(0)->text(), QStringLiteral("Remove Upload Tom && Jerry.jpg"));
     }
 
     // What waits behind a drop ends with it: on Disconnect, on Exit and when the drop fails, nothing

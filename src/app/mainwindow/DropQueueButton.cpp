@@ -15,7 +15,10 @@ DropQueueButton::DropQueueButton(TransferQueue& queue, QWidget* parent)
 }
 
 void DropQueueButton::refresh() {
-    const QStringList labels = m_queue.labels();
+    QStringList labels = m_queue.labels();
+    // File names as they are: a "&" is no mnemonic.
+    for (QString& label : labels)
+        label.replace(QLatin1Char('&'), QStringLiteral("&&"));
     menu()->clear();
     for (int i = 0; i < labels.size(); ++i) {
         QAction* remove = menu()->addAction(QStringLiteral("Remove ") + labels[i]);
