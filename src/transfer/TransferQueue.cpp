@@ -1,11 +1,13 @@
 #include "transfer/TransferQueue.h"
 
+#include "platform/LocalPath.h"
+
 QString TransferRequest::label() const {
     constexpr int kNamesShown = 3;
     QStringList shown;
     // A dropped file comes with its path: its name tells it.
     for (const QString& name : names.mid(0, kNamesShown))
-        shown << name.section(QLatin1Char('/'), -1);
+        shown << LocalPath::name(name);
     QString text =
         (upload ? QStringLiteral("Upload ") : QStringLiteral("Download ")) + shown.join(QStringLiteral(", "));
     if (names.size() > kNamesShown)
