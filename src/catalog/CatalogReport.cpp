@@ -4,6 +4,10 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 } // namespace
 
+QString unlistedLine(const CatalogProblem& problem) {
+    return problem.entry + QStringLiteral(" (") + problem.reason + QStringLiteral(")");
+}
+
 QString catalogReportText(const CatalogRunResult& run) {
     QString text = QStringLiteral("The following photo files were found on ") + run.host +
                    QStringLiteral(": ") + CrLf + CrLf;
@@ -16,8 +20,7 @@ QString catalogReportText(const CatalogRunResult& run) {
     text += CrLf + CrLf;
     if (!run.unlisted.isEmpty()) {
         text += QStringLiteral("The following directories could not be listed: ") + CrLf + CrLf;
-        for (const CatalogProblem& problem : run.unlisted)
-            text += problem.entry + QStringLiteral(" (") + problem.reason + QStringLiteral(")") + CrLf;
+        run.unlisted.forEach(addLine);
         text += CrLf + CrLf;
     }
     if (!run.tooLong.isEmpty()) {

@@ -102,12 +102,13 @@ void DoCurServerCatalog(Inet& inet, QWidget* owner) {
         InetCatalogLister lister(operation);
         CatalogWalk walk(lister, start, walkLimits());
         walk.setLineShown([&busy](const QString& line) { setStatus(busy, line); });
+        walk.setDirectoryLeftOut(
+            [&run](const CatalogProblem& problem) { run.unlisted.append(unlistedLine(problem)); });
         walk.setPhotoFound([&](const QString& entry) {
             run.found.append(entry);
             photos.add(entry);
         });
         walk.run();
-        run.unlisted = walk.unlisted();
         run.cut = walk.cut();
 
         setStatus(busy, QStringLiteral("Preparing to fill database ..."));

@@ -3,6 +3,8 @@
 #include "platform/AppError.h"
 #include "remote/RemotePath.h"
 
+#include <QCryptographicHash>
+
 namespace {
 const QString LineEnd = QStringLiteral("\r\n");
 
@@ -32,6 +34,7 @@ bool CatalogWalk::isWalkedDirectoryLine(const QString& line) {
 void CatalogWalk::run() {
     m_found.clear();
     m_unlisted.clear();
+    m_unlistedCount = 0;
     m_visited.clear();
     m_cut.clear();
     m_directories = 1;
@@ -48,15 +51,24 @@ void CatalogWalk::run() {
 bool CatalogWalk::firstVisit(const CatalogListing& listing, const QString& absolute) {
     const QString key = listing.identity.isEmpty() ? QStringLiteral("path:") + absolute
                                                    : QStringLiteral("id:") + listing.identity;
-    if (m_visited.contains(key))
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
+    if (m_visited.contains(digest))
         return false;
-    m_visited.insert(key);
+    m_visited.insert(digest);
     return true;
+}
+
+void CatalogWalk::leaveOut(const CatalogProblem& problem) {
+    ++m_unlistedCount;
+    if (m_leftOut)
+        m_leftOut(problem);
+    else
+        m_unlisted.append(problem);
 }
 
 void CatalogWalk::walkDirectory(const QString& path, int depth) {
     if (depth > MaxDepth) {
-        m_unlisted.append({path, QStringLiteral("deeper than %1 levels").arg(MaxDepth)});
+        leaveOut({path, QStringLiteral("deeper than %1 levels").arg(MaxDepth)});
         return;
     }
     if (m_directories >= m_limits.directories) {
@@ -72,11 +84,12 @@ void CatalogWalk::walkDirectory(const QString& path, int depth) {
     try {
         listing = m_lister.list(absolute);
     } catch (const AppError& error) {
-        m_unlisted.append({path, problemText(error)});
+        leaveOut({path, problemText(error)});
         return;
     }
     if (firstVisit(listing, absolute))
         AddFiles(listing, path, depth);
+    m_lister.leave(absolute);
 }
 
 void CatalogWalk::AddFiles(const CatalogListing& listing, const QString& path, int depth) {

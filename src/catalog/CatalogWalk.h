@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -20,6 +21,9 @@ public:
     virtual ~CatalogLister() = default;
     // The listing of an absolute remote directory. Raises AppError when the listing failed.
     virtual CatalogListing list(const QString& directory) = 0;
+    // The walk is done with a directory it listed and everything below it: what was kept to list
+    // its sub-directories may go.
+    virtual void leave(const QString& directory) { Q_UNUSED(directory); }
 };
 
 // A directory or photo the catalogue leaves out, and why.
@@ -59,6 +63,11 @@ public:
     // Called for every photo found, in the walk's order, so that a run keeps no list of them. Without
     // it the photos are kept in found().
     void setPhotoFound(std::function<void(const QString& entry)> found) { m_photoFound = std::move(found); }
+    // Called for every directory not walked, so that a run keeps no list of them either. Without it
+    // they are kept in unlisted().
+    void setDirectoryLeftOut(std::function<void(const CatalogProblem& problem)> leftOut) {
+        m_leftOut = std::move(leftOut);
+    }
 
     // Lists the start directory and walks everything below it. A failed first listing is raised;
     // a failed listing below is named in unlisted() and the walk goes on with the next entry. A walk
@@ -68,6 +77,7 @@ public:
     const QStringList& found() const { return m_found; }
     // Directories not walked: their listing failed, or they lie deeper than MaxDepth.
     const QList<CatalogProblem>& unlisted() const { return m_unlisted; }
+    qint64 unlistedCount() const { return m_unlistedCount; }
     // Why the walk stopped before its end (a limit it reached); empty when it walked everything.
     const QString& cut() const { return m_cut; }
 
@@ -80,16 +90,21 @@ private:
     void walkDirectory(const QString& path, int depth);
     // False when the directory was walked already through another path.
     bool firstVisit(const CatalogListing& listing, const QString& absolute);
+    void leaveOut(const CatalogProblem& problem);
 
     CatalogLister& m_lister;
     QString m_start;
     Limits m_limits;
     std::function<void(const QString&)> m_lineShown;
     std::function<void(const QString&)> m_photoFound;
+    std::function<void(const CatalogProblem&)> m_leftOut;
     QStringList m_found;
     QString m_cut;
     qint64 m_directories = 0;
     qint64 m_entries = 0;
     QList<CatalogProblem> m_unlisted;
-    QSet<QString> m_visited;
+    qint64 m_unlistedCount = 0;
+    // Every directory walked, by a digest of what names it: the walk remembers each whatever the
+    // length of its path, at a small fixed cost.
+    QSet<QByteArray> m_visited;
 };

@@ -11,17 +11,10 @@
 namespace {
 constexpr int kErrorState = 11;
 
-// The directory's path with every link on the way put as its target, as far as the listings above
-// told the targets.
-QString resolvedPath(const QString& directory, const QHash<QString, QString>& targets,
-                     const QHash<QString, QString>& resolved) {
-    if (const auto target = targets.constFind(directory); target != targets.cend())
-        return *target;
+// The directory's parent and its own name ("/a/b" -> "/a", "b"); the root is its own parent.
+std::pair<QString, QString> parentAndName(const QString& directory) {
     const QString parent = RemotePath::resolve(directory, QStringLiteral(".."));
-    const auto above = resolved.constFind(parent);
-    if (parent == directory || above == resolved.cend())
-        return directory;
-    return RemotePath::resolve(*above, directory.mid(directory.lastIndexOf(QLatin1Char('/')) + 1));
+    return {parent, directory.mid(directory.lastIndexOf(QLatin1Char('/')) + 1)};
 }
 } // namespace
 
@@ -45,21 +38,38 @@ CatalogListing InetCatalogLister::list(const QString& directory) {
     if (failed)
         throw AppError(35756, QStringLiteral("%1 %2").arg(inet.ResponseCode()).arg(inet.ResponseInfo()));
 
-    const QString resolved = resolvedPath(directory, m_target, m_resolved);
-    m_resolved.insert(directory, resolved);
+    // The path with every link on the way put as its target, as far as the listings above told the
+    // targets; and the unique fact its entry above gave.
+    const auto [parent, name] = parentAndName(directory);
+    const auto above = parent == directory ? m_open.cend() : m_open.constFind(parent);
+    QString resolved = directory;
+    QString givenAbove;
+    if (above != m_open.cend()) {
+        resolved = above->target.value(name, RemotePath::resolve(above->resolved, name));
+        givenAbove = above->unique.value(name);
+    }
+
+    Listed own{resolved, {}, {}};
     const QHash<QString, QString>& identities = inet.ListingIdentities();
     for (auto it = identities.cbegin(); it != identities.cend(); ++it) {
         if (it.key() == QLatin1String("."))
             continue;
-        const QString child = RemotePath::join(directory, it.key());
         if (it->startsWith(QLatin1String("unique:")))
-            m_unique.insert(child, *it);
+            own.unique.insert(it.key(), *it);
         else if (it->startsWith(QLatin1String("target:")))
-            m_target.insert(child, RemotePath::resolve(resolved, it->mid(7)));
+            own.target.insert(it.key(), RemotePath::resolve(resolved, it->mid(7)));
     }
-    if (const QString own = identities.value(QStringLiteral(".")); !own.isEmpty())
-        listing.identity = own;
+    m_open.insert(directory, std::move(own));
+
+    if (const QString self = identities.value(QStringLiteral(".")); !self.isEmpty())
+        listing.identity = self;
+    else if (!givenAbove.isEmpty())
+        listing.identity = givenAbove;
     else
-        listing.identity = m_unique.value(directory, QStringLiteral("path:") + resolved);
+        listing.identity = QStringLiteral("path:") + resolved;
     return listing;
+}
+
+void InetCatalogLister::leave(const QString& directory) {
+    m_open.remove(directory);
 }

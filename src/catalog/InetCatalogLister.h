@@ -18,10 +18,21 @@ public:
     // Raises AppError when the listing failed (the server's reply in its text); OperationCancelled
     // when the run was cancelled.
     CatalogListing list(const QString& directory) override;
+    void leave(const QString& directory) override;
+
+    // How many listed directories the lister keeps facts of: those the walk has not left yet.
+    qsizetype keptDirectories() const { return m_open.size(); }
 
 private:
+    // What one listed directory tells about its entries, kept while the walk is below it.
+    struct Listed {
+        QString resolved;               // its path with links resolved
+        QHash<QString, QString> unique; // entry name -> unique fact given for it
+        QHash<QString, QString> target; // name of a link -> where it leads, resolved
+    };
+
     InetOperation& m_operation;
-    QHash<QString, QString> m_unique;   // absolute path -> unique fact given in the listing above
-    QHash<QString, QString> m_target;   // absolute path of a link -> where it leads, resolved
-    QHash<QString, QString> m_resolved; // absolute path listed -> the path with links resolved
+    // Directories listed and not yet left, by absolute path: the walk goes depth first, so these
+    // are the start and the directories on the way down to where it is, however far it walked.
+    QHash<QString, Listed> m_open;
 };

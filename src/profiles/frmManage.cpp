@@ -103,6 +103,11 @@ void frmManage::createControls() {
     connect(cmdDelete, &QPushButton::clicked, this, &frmManage::cmdDeleteClick);
     connect(cmdCLose, &QPushButton::clicked, this, &frmManage::cmdCLoseClick);
     WindowKeys::onEscape(this, cmdCLose);
+    // The mapper's delegate takes Escape in a bound box to undo its edit, so the window never saw it:
+    // in a box too Escape closes, as Close does (which drops unsaved edits as well).
+    for (QWidget* box :
+         std::initializer_list<QWidget*>{txtProfName, txtFTPSer, txtLoginID, txtPass, txtIniDir})
+        WindowKeys::onEscape(box, cmdCLose);
 }
 
 void frmManage::formLoad() {

@@ -522,6 +522,5 @@ void frmTransfer::closeEvent(QCloseEvent* event) {
         DoSaveSettings();
     });
     event->accept();
-    if (const QStringList changed = m_remote->changedDirectories(); !changed.isEmpty())
-        Q_EMIT serverChanged(m_inet->RemoteHost(), changed);
+    Q_EMIT backToPhotoView(m_inet->RemoteHost());
 }

@@ -53,8 +53,9 @@ public:
     TransferOperations& operations() const { return *m_operations; }
 
 Q_SIGNALS:
-    // The window closed after changing these directories of the server `host` (absolute paths).
-    void serverChanged(const QString& host, const QStringList& directories);
+    // The window closed while connected to `host`: what it changed there, and what others changed
+    // meanwhile, is only known by listing again.
+    void backToPhotoView(const QString& host);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

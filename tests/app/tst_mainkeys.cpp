@@ -236,7 +236,18 @@ private Q_SLOTS:
             QTRY_VERIFY(shownWindow(window));
             seen = true;
             QWidget* shownOne = shownWindow(window);
+            // Where a user's Escape lands: the control that has the focus in the active window
+            // (in "Manage your profiles", a box bound to the profile's row).
+            shownOne->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(shownOne));
             QWidget* target = shownOne->focusWidget() ? shownOne->focusWidget() : shownOne;
+            // Where the first Tab lands when the window itself holds the focus.
+            for (QWidget* next = target->nextInFocusChain(); target == shownOne && next != shownOne;
+                 next = next->nextInFocusChain()) {
+                if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus))
+                    target = next;
+            }
+            target->setFocus(Qt::TabFocusReason);
             QTest::keyClick(target, Qt::Key_Escape);
         });
         w->findChild<QAction*>(item)->trigger();
@@ -264,11 +275,30 @@ private Q_SLOTS:
         QTest::keyClick(lvLoc, Qt::Key_Return);
         QCOMPARE(server->readFile(QStringLiteral("sent.jpg")), QByteArray("x"));
         QVERIFY(!listed(*w).contains(QStringLiteral("sent.jpg"))); // not yet
+        // Someone else adds a photo meanwhile, where the transfer window never looked.
+        server->writeFile(QStringLiteral("photos/meanwhile.jpg"), "y");
+        server->writeFile(QStringLiteral("meanwhile.jpg"), "y");
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), transfer->mapToGlobal(QPointF(2, 2)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(transfer->findChild<QLabel*>("lblBack"), &press); // "Back to Photo View"
         QTRY_VERIFY(!shownWindow(QStringLiteral("frmTransfer")));
         QTRY_VERIFY(listed(*w).contains(QStringLiteral("sent.jpg")));
+        QVERIFY(listed(*w).contains(QStringLiteral("meanwhile.jpg")));
+    }
+
+    // Back from the transfer window that changed nothing, the list is still read again: the server
+    // may have changed meanwhile.
+    void listIsReadAgainWhenTheTransferWindowChangedNothing() {
+        ScriptedDialogs dialogs;
+        auto w = connected();
+        w->mnuEnterFTP->trigger();
+        QWidget* transfer = shownWindow(QStringLiteral("frmTransfer"));
+        QVERIFY(transfer);
+        server->writeFile(QStringLiteral("meanwhile.jpg"), "y");
+        QTest::keyClick(transfer, Qt::Key_Escape); // as "Back to Photo View"
+        QTRY_VERIFY(!shownWindow(QStringLiteral("frmTransfer")));
+        QTRY_VERIFY(listed(*w).contains(QStringLiteral("meanwhile.jpg")));
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
     }
 
     // Saving a default server in Options turns "Default Connect" on; saving none turns it off.

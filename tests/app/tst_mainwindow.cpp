@@ -222,6 +222,36 @@ private Q_SLOTS:
         QVERIFY(!w.mnuShowReportDef->isChecked());
     }
 
+    // The toolbar's Fit button, the Options item and Ctrl+0 are one state, stored whenever it changes,
+    // with or without a photo shown.
+    void fitToWindowIsOneStateWhereverItIsChanged() {
+        {
+            frmMain w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QAction* button = w.toolbarButton(QStringLiteral("fit"));
+            QWidget* tool = w.tbToolBar->widgetForAction(button);
+            QVERIFY(tool && !button->isChecked() && !w.mnuFitToWindow->isChecked());
+            QTest::mouseClick(tool, Qt::LeftButton);
+            QVERIFY(button->isChecked());
+            QVERIFY(w.fitsToWindow());
+            QVERIFY(w.mnuFitToWindow->isChecked());
+            QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("Yes"));
+
+            w.mnuFitToWindow->trigger();
+            QVERIFY(!w.fitsToWindow() && !button->isChecked());
+            QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("No"));
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+            QVERIFY(w.fitsToWindow() && button->isChecked() && w.mnuFitToWindow->isChecked());
+            QCOMPARE(Settings::Keys::frmMainFitPhoto.read(), QStringLiteral("Yes"));
+        }
+        frmMain again;
+        QVERIFY(again.fitsToWindow() && again.mnuFitToWindow->isChecked());
+        QVERIFY(again.toolbarButton(QStringLiteral("fit"))->isChecked());
+    }
+
     void enterFtpModeWithoutHost() {
         ScriptedDialogs dialogs;
         dialogs.answer(MsgAnswer::Ok);
@@ -252,8 +282,9 @@ private Q_SLOTS:
                               "&Manage Local Photos", "-", "Manage Server &Profiles"}));
         QCOMPARE(captions(w.mnuCatalog),
                  (QStringList{"Catalog &This Server", "&Prompt For Confirmation", "&Always Show Report"}));
-        QCOMPARE(captions(w.mnuoptions), (QStringList{"&View Local Photos", "&Manage Local Files", "&Thumbnails",
-                                                      "-", "&Fit to Window", "-", "&Options"}));
+        QCOMPARE(captions(w.mnuoptions),
+                 (QStringList{"&View Local Photos", "&Manage Local Files", "&Thumbnails", "-",
+                              "&Fit to Window", "-", "&Options"}));
         QCOMPARE(captions(w.mnuhelpd), (QStringList{"&Help", "Pembrook Home&page", "&Contact Info for help",
                                                     "-", "&About Corvala"}));
         QStringList menus;

@@ -180,7 +180,8 @@ private Q_SLOTS:
 
         CatalogRunResult problems;
         problems.host = QStringLiteral("ftp.example.com");
-        problems.unlisted = {{QStringLiteral("images/"), QStringLiteral("Error #35761 Request timed out")}};
+        problems.unlisted.append(
+            unlistedLine({QStringLiteral("images/"), QStringLiteral("Error #35761 Request timed out")}));
         problems.tooLong.append(QStringLiteral("/long.jpg"));
         QCOMPARE(
             catalogReportText(problems),

@@ -20,8 +20,14 @@ Cases:
   locked     MLSD, LIST and MLST of a directory whose name begins with "locked" are refused with 550
   pasv-elsewhere  EPSV is refused, and PASV names another host than the one the client reached
   long-150   RETR's preliminary reply runs over 200 lines before the transfer starts
+  endless-tree  MLSD of any directory, existing or not, lists 3 sub-directories and 2,000 photos with
+             long names: a tree without end, each directory with its own unique fact
+  endless-tree-plain  the same without unique facts: the path is all that names a directory
+  endless-tree-narrow, endless-tree-narrow-plain  as those with 20 photos a directory: many
+             directories a second
 """
 import argparse
+import hashlib
 import os
 import sys
 
@@ -50,6 +56,36 @@ class Endless:
         return self.chunk
 
 
+class EndlessTree:
+    """The listing of one directory of a tree without end, made as it is sent."""
+
+    PHOTOS = 2000
+    # As long as sellers make them: the item described in the name.
+    NAME = b"a-photo-of-an-item-for-auction-" + b"with-a-long-description-of-the-item-" * 5
+
+    def __init__(self, path, unique, photos=PHOTOS):
+        self.path = path
+        self.unique = unique
+        self.photos = photos
+        self.sent = 0
+
+    def more(self):
+        if self.sent > self.photos:
+            return b""
+        if self.sent == 0:
+            self.sent = 1
+            facts = [b"unique=%s;" % hashlib.sha1((self.path + "/%d" % i).encode()).hexdigest().encode()
+                     if self.unique else b"" for i in range(3)]
+            return b"".join(
+                b"type=dir;%s sub-directory-with-a-rather-long-name-as-sellers-give-them-%d\r\n"
+                % (facts[i], i) for i in range(3))
+        first = self.sent
+        self.sent = min(self.photos + 1, first + 500)
+        return b"".join(
+            b"type=file;size=2048; %s-%05d.jpg\r\n"
+            % (self.NAME, i) for i in range(first, self.sent))
+
+
 class Links:
     def __init__(self):
         self.lines = [b"type=OS.unix=slink:/d%05d; link%05d\r\n" % (i, i) for i in range(LINKS)]
@@ -75,7 +111,9 @@ def main():
 
     class Handler(FTPHandler):
         def pre_process_command(self, line, cmd, arg):
-            say("CMD " + repr(line))
+            # An endless walk's commands are not kept: the test measures its own process's memory.
+            if not args.case.startswith("endless-tree"):
+                say("CMD " + repr(line))
             super().pre_process_command(line, cmd, arg)
 
         def handle(self):
@@ -112,6 +150,10 @@ def main():
                 return path
             if args.case == "flood":
                 self.push_dtp_data(Endless(), isproducer=True, cmd="MLSD")
+            elif args.case.startswith("endless-tree"):
+                tree = EndlessTree(self.fs.fs2ftp(path), "plain" not in args.case,
+                                   20 if "narrow" in args.case else EndlessTree.PHOTOS)
+                self.push_dtp_data(tree, isproducer=True, cmd="MLSD")
             elif args.case == "links":
                 self.push_dtp_data(Links(), isproducer=True, cmd="MLSD")
             elif args.case == "421-list":

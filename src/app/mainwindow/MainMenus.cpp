@@ -259,12 +259,12 @@ QString frmMain::shownRemoteDirectory() const {
 
 frmTransfer* frmMain::makeTransferWindow() {
     auto* window = new frmTransfer(*this);
-    // Back from the transfer window, the list shows what it changed in the listed directory. The
-    // listing runs once the window has closed.
-    connect(window, &frmTransfer::serverChanged, this,
-            [this](const QString& host, const QStringList& changed) {
-                if (host == m_inet->RemoteHost() && changed.contains(shownRemoteDirectory()))
-                    QTimer::singleShot(0, this, &frmMain::refreshList);
-            });
+    // Back from the transfer window, the list is read again: the window's uploads, renames and
+    // deletes, and whatever else changed on the server meanwhile. The listing runs once the window
+    // has closed.
+    connect(window, &frmTransfer::backToPhotoView, this, [this](const QString& host) {
+        if (!host.isEmpty() && host == m_inet->RemoteHost())
+            QTimer::singleShot(0, this, &frmMain::refreshList);
+    });
     return window;
 }
