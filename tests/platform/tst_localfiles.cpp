@@ -382,6 +382,27 @@ private Q_SLOTS:
         QCOMPARE(tree.read(QStringLiteral("hard_a")), QByteArray("A"));
     }
 
+    // The home trash takes only entries of its own device (an entry is renamed into a trash, never
+    // copied): with it on another volume, entries here have no trash.
+    void theHomeTrashServesOnlyItsOwnDevice() {
+        QTemporaryDir other(QStringLiteral("/dev/shm/corvala-test-XXXXXX"));
+        Tree tree;
+        struct stat here {
+        }, there{};
+        if (!other.isValid() || ::stat(QFile::encodeName(tree.path("")).constData(), &here) != 0 ||
+            ::stat(QFile::encodeName(other.path()).constData(), &there) != 0 || here.st_dev == there.st_dev)
+            QSKIP("no second file system for the home trash");
+        const QByteArray desktopData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(other.path()));
+        const bool trash = LocalFiles::hasTrash(tree.path(""));
+        const QString note = LocalFiles::permanentDeletionNote(tree.path(""));
+        qputenv("XDG_DATA_HOME", desktopData);
+        QVERIFY(!trash);
+        QCOMPARE(note, QStringLiteral("There is no trash on this volume: the deletion is permanent."));
+        // The same volume's home trash does take them.
+        QVERIFY(LocalFiles::hasTrash(tree.path("")));
+    }
+
     void sameFileAndDirectory_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
