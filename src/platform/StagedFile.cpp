@@ -62,27 +62,74 @@ bool StagedFile::open() {
     return fail();
 }
 
-bool StagedFile::openPart(const QString& partPath) {
+namespace {
+StagedFile::Identity identityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
+}
+
+// A part is only ever a file of our own with no other name: writing into anything else would
+// change a file outside the destination's directory, or someone else's.
+bool ownPart(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+} // namespace
+
+bool StagedFile::openPart(const QString& partPath, std::optional<Identity> noted) {
     struct stat there {};
     if (::stat(m_destination.constData(), &there) == 0 && S_ISDIR(there.st_mode)) {
         errno = EISDIR;
         return fail();
     }
     const QByteArray name = QFile::encodeName(partPath);
-    // Never through a link; the lock keeps a second transfer of the same file out of it.
-    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        return fail();
-    struct stat part {};
-    if (::fstat(m_fd, &part) != 0 || !S_ISREG(part.st_mode) || part.st_uid != ::geteuid() ||
-        ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::lseek(m_fd, 0, SEEK_END) < 0) {
-        ::close(std::exchange(m_fd, -1));
+    const auto refuse = [this] {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
         errno = EEXIST;
         return fail();
+    };
+    struct stat found {};
+    if (::lstat(name.constData(), &found) == 0) {
+        // Looked at before it is opened: opening a pipe would wait for a writer.
+        if (!ownPart(found))
+            return refuse();
+        m_fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat held {};
+        // The lock keeps a second transfer of the same file out of it.
+        if (m_fd < 0 || ::fstat(m_fd, &held) != 0 || !ownPart(held) ||
+            identityOf(held) != identityOf(found) || ::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            return refuse();
+        if (noted == identityOf(held)) {
+            if (::lseek(m_fd, 0, SEEK_END) < 0)
+                return refuse();
+            m_staging = name;
+            m_kept = true;
+            return true;
+        }
+        // Ours, but not the part the record knows: it starts over as a new file. Removed while
+        // held, so that no other transfer takes it in between.
+        ::unlink(name.constData());
+        ::close(std::exchange(m_fd, -1));
+    } else if (errno != ENOENT) {
+        return fail();
     }
+    m_fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        return errno == EEXIST ? refuse() : fail();
+    // Another transfer that found the new part before it was locked may have replaced it.
+    struct stat made {};
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(m_fd, &made) != 0 ||
+        ::lstat(name.constData(), &found) != 0 || identityOf(made) != identityOf(found))
+        return refuse();
     m_staging = name;
     m_kept = true;
     return true;
+}
+
+std::optional<StagedFile::Identity> StagedFile::identity() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return std::nullopt;
+    return identityOf(st);
 }
 
 qint64 StagedFile::size() const {

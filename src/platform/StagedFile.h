@@ -24,13 +24,25 @@ public:
     // is kept when nothing stands there either.
     static std::optional<mode_t> keptMode(const QString& destination);
 
+    // Which file is open: what a record notes of the part it made, to know it again.
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
     // Fails with EISDIR when a directory, or a link to one, stands at the destination: a file never
     // takes its place.
     bool open();
     // Opens the part at `partPath` (beside the destination) to continue from its end, or makes it
-    // new. Only a regular file of this user that no other transfer holds is continued: a link, a
-    // foreign file or a part in use fails (EEXIST for the last two), and the caller stages afresh.
-    bool openPart(const QString& partPath);
+    // new. Only the part `noted` names is continued, and only while it is a regular file of this
+    // user under no other name that no other transfer holds. A part of ours that nothing vouches
+    // for is replaced by a new one. Anything else there (a link, a second name of a file, someone
+    // else's file, a pipe) is never opened, written or removed, and neither is a part in use: this
+    // fails (EEXIST) and the caller stages afresh.
+    bool openPart(const QString& partPath, std::optional<Identity> noted);
+    // The file open now.
+    std::optional<Identity> identity() const;
     // The bytes the part holds (for a part just opened: where it continues).
     qint64 size() const;
     // Empties the file: what it held does not count any more (a part left empty is removed).

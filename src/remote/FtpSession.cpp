@@ -891,11 +891,12 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
     // link there is replaced itself, as the local file commands replace one: writing through it
     // would change a file outside the chosen directory. A large file is written into its part,
     // which a break leaves for the next download of the same file to continue; a part that
-    // another transfer holds leaves this one to stage afresh.
+    // another transfer holds, or anything else under the part's name, leaves this one to stage
+    // afresh.
     StagedFile staging(localFile);
     const std::optional<RemoteFacts> recorded = partial.recorded();
-    const bool keepsPart =
-        (recorded || listedSize >= PartialDownload::kWorthKeeping) && staging.openPart(partial.partPath());
+    const bool keepsPart = (recorded || listedSize >= PartialDownload::kWorthKeeping) &&
+                           staging.openPart(partial.partPath(), partial.recordedPart());
     if (!keepsPart && !staging.open())
         return cannotWrite(staging);
 
@@ -942,7 +943,7 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
             sink.beforeFirst = [&] {
                 facts = sftp() ? sftpFacts(easy) : factsFrom(request.log, questions);
                 if (facts.known()) {
-                    partial.record(facts);
+                    partial.record(facts, staging.identity());
                     request.knownTotal = facts.size;
                 }
             };

@@ -1,7 +1,5 @@
 #include "remote/PartialDownload.h"
 
-#include "platform/StagedFile.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -39,30 +37,50 @@ PartialDownload::PartialDownload(const QString& target, const QString& source) :
     m_record = stem + kRecordSuffix;
 }
 
-std::optional<RemoteFacts> PartialDownload::recorded() const {
+std::optional<PartialDownload::Record> PartialDownload::read() const {
     if (!fresh(m_part) || !fresh(m_record))
         return std::nullopt;
     QFile file(m_record);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(file.read(kRecordLimit)).split(u'\n');
-    if (lines.size() < 3 || lines[0] != QStringLiteral("source ") + m_source)
+    if (lines.size() < 4 || lines[0] != QStringLiteral("source ") + m_source)
         return std::nullopt;
-    RemoteFacts facts;
+    Record record;
     if (lines[1].startsWith(QLatin1String("size ")))
-        facts.size = RemoteFacts::sizeFromReply(lines[1].mid(5));
+        record.facts.size = RemoteFacts::sizeFromReply(lines[1].mid(5));
     if (lines[2].startsWith(QLatin1String("modified ")))
-        facts.modified = RemoteFacts::timeFromReply(lines[2].mid(9));
-    if (!facts.known())
+        record.facts.modified = RemoteFacts::timeFromReply(lines[2].mid(9));
+    const QStringList part = lines[3].split(u' ');
+    bool device = false, inode = false;
+    if (part.size() == 3 && part[0] == QLatin1String("part")) {
+        record.part.device = dev_t(part[1].toULongLong(&device));
+        record.part.inode = ino_t(part[2].toULongLong(&inode));
+    }
+    if (!record.facts.known() || !device || !inode)
         return std::nullopt;
-    return facts;
+    return record;
 }
 
-bool PartialDownload::record(const RemoteFacts& facts) const {
-    const QByteArray text = (QStringLiteral("source %1\nsize %2\nmodified %3\n")
+std::optional<RemoteFacts> PartialDownload::recorded() const {
+    const auto record = read();
+    return record ? std::optional(record->facts) : std::nullopt;
+}
+
+std::optional<StagedFile::Identity> PartialDownload::recordedPart() const {
+    const auto record = read();
+    return record ? std::optional(record->part) : std::nullopt;
+}
+
+bool PartialDownload::record(const RemoteFacts& facts, std::optional<StagedFile::Identity> part) const {
+    if (!part)
+        return false;
+    const QByteArray text = (QStringLiteral("source %1\nsize %2\nmodified %3\npart %4 %5\n")
                                  .arg(m_source)
                                  .arg(facts.size)
-                                 .arg(facts.modified))
+                                 .arg(facts.modified)
+                                 .arg(quint64(part->device))
+                                 .arg(quint64(part->inode)))
                                 .toUtf8();
     StagedFile file(m_record);
     return file.open() && file.write(text.constData(), text.size()) && file.commit(0600, false);

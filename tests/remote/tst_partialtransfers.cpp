@@ -47,12 +47,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath("photo.jpg");
         const PartialDownload first(target, kSource);
-        write(first.partPath(), QByteArray(1000, 'p'));
-        QVERIFY(first.record(kFacts));
+        StagedFile part(target);
+        QVERIFY(part.openPart(first.partPath(), std::nullopt));
+        QVERIFY(part.write(QByteArray(1000, 'p').constData(), 1000));
+        QVERIFY(first.record(kFacts, part.identity()));
 
         const PartialDownload next(target, source);
         QCOMPARE(next.partPath(), first.partPath());
         QCOMPARE(next.recorded(), continued ? std::optional(kFacts) : std::nullopt);
+        QCOMPARE(next.recordedPart(), continued ? part.identity() : std::nullopt);
     }
 
     // A broken upload continues only while the local file is the one that was sent: a file edited

@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
+#include "remote/PartialDownload.h"
 #include "remote/TrustStore.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 Q_DECLARE_METATYPE(FtpServer::Kind)
@@ -287,6 +289,30 @@ private Q_SLOTS:
         QCOMPARE(linesStarting(lines, uploads ? "STOR " : "RETR ").size(), 2);
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
         QCOMPARE(dialogs.pendingAnswers(), 0);
+        w->close();
+    }
+
+    // A second name of a file elsewhere put under the part's name (the name is known beforehand):
+    // the download never writes into it, leaves it where it is, and still arrives whole.
+    void aPartThatNamesAFileElsewhereIsLeftAlone() {
+        FtpServer::Options options;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        server->writeFile("photo.jpg", kPhoto);
+        const QString local = freshDir();
+        const QString elsewhere =
+            m_box.writeFile(QStringLiteral("elsewhere%1/f").arg(m_dirs), "someone's file");
+        const QString part = PartialDownload(local + "/photo.jpg", {}).partPath();
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(part).constData()), 0);
+        MainStandIn main(*server);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        download(w, "photo.jpg");
+        QCOMPARE(readLocal(local + "/photo.jpg"), kPhoto);
+        QCOMPARE(readLocal(elsewhere), "someone's file");
+        QCOMPARE(parts(local), QStringList{QFileInfo(part).fileName()});
+        QCOMPARE(linesStarting(server->receivedLines(), "RETR ").size(), 1);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
         w->close();
     }
 
