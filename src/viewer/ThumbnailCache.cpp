@@ -11,14 +11,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kSuffix = QStringLiteral(".thumb");
 
 // Thumbnails are small: a file larger than this is no entry of ours and is never decoded.
 constexpr qint64 kLargestEntry = 4 * 1024 * 1024;
+
+// An entry is a file of ours with no other name: a link or a second name put there leads to a file
+// elsewhere, which a lookup must neither read as a thumbnail nor mark as used.
+bool isEntry(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid() && st.st_size <= kLargestEntry;
+}
 
 QByteArray encoded(const QImage& image) {
     QByteArray bytes;
@@ -55,11 +64,19 @@ QImage ThumbnailCache::find(const Key& key) {
     if (!key.usable() || m_limit == 0)
         return {};
     const QString name = fileName(key);
-    const QString path = m_directory + QLatin1Char('/') + name;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestEntry)
+    // Read-only and never through a link: a lookup changes nothing outside the cache.
+    const int fd = ::open(QFile::encodeName(m_directory + QLatin1Char('/') + name).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return {};
-    QByteArray bytes = file.readAll();
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !isEntry(held))
+        return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    QByteArray bytes = file.read(kLargestEntry);
     file.close();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -69,10 +86,11 @@ QImage ThumbnailCache::find(const Key& key) {
         return {};
     std::lock_guard lock(m_mutex);
     loadIndex();
-    // The time of use is the file's own time, so that it outlives the run.
+    // The time of use is the entry's own time of change, so that it outlives the run; set on the
+    // file just read (its owner may, read-only), never through its name.
     const qint64 now = tick();
-    if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(QDateTime::fromMSecsSinceEpoch(now), QFileDevice::FileModificationTime);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(now / 1000), long(now % 1000) * 1'000'000}};
+    ::futimens(fd, times);
     if (auto entry = m_entries.find(name); entry != m_entries.end())
         entry->usedMs = now;
     return image;

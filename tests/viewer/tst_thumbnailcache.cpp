@@ -5,10 +5,12 @@
 #include "viewer/ThumbnailCache.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 using Key = ThumbnailCache::Key;
@@ -126,6 +128,39 @@ private Q_SLOTS:
         ThumbnailCache cache(dir.filePath("thumbnails"), 0);
         QVERIFY(!cache.store(key("/a.jpg"), thumb(1)));
         QVERIFY(cache.find(key("/a.jpg")).isNull());
+    }
+
+    // An entry replaced by a link to a picture elsewhere (or a second name of one) is no entry: the
+    // lookup misses, and the picture keeps its bytes and its time of change.
+    void aLinkInPlaceOfAnEntryLeavesItsTargetAlone_data() {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("a symbolic link") << true;
+        QTest::newRow("a second name") << false;
+    }
+    void aLinkInPlaceOfAnEntryLeavesItsTargetAlone() {
+        QFETCH(bool, symbolic);
+        QTemporaryDir dir;
+        ThumbnailCache cache(dir.filePath("thumbnails"), 1 << 20);
+        QVERIFY(cache.store(key("/p/a.jpg"), thumb(1)));
+        const QString entry = cache.directory() + "/" + entries(cache.directory()).value(0);
+        const QByteArray bytes = ImageFiles::encoded(thumb(2), "png");
+        const QString picture = ImageFiles::write(dir.filePath("picture.png"), bytes);
+        const QDateTime taken = QDateTime::currentDateTime().addDays(-30);
+        QFile pictureFile(picture);
+        QVERIFY(pictureFile.open(QIODevice::ReadWrite));
+        QVERIFY(pictureFile.setFileTime(taken, QFileDevice::FileModificationTime));
+        pictureFile.close();
+
+        QVERIFY(QFile::remove(entry));
+        if (symbolic)
+            QVERIFY(QFile::link(picture, entry));
+        else
+            QCOMPARE(::link(QFile::encodeName(picture).constData(), QFile::encodeName(entry).constData()), 0);
+        const QImage found = cache.find(key("/p/a.jpg"));
+        QCOMPARE(QFileInfo(picture).lastModified(), taken);
+        QVERIFY(pictureFile.open(QIODevice::ReadOnly));
+        QCOMPARE(pictureFile.readAll(), bytes);
+        QVERIFY(found.isNull());
     }
 
     void isPrivateToTheUserInItsCacheDirectory() {
