@@ -64,14 +64,20 @@ QImage ThumbnailCache::find(const Key& key) {
     if (!key.usable() || m_limit == 0)
         return {};
     const QString name = fileName(key);
-    // Read-only and never through a link: a lookup changes nothing outside the cache.
-    const int fd = ::open(QFile::encodeName(m_directory + QLatin1Char('/') + name).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const QByteArray path = QFile::encodeName(m_directory + QLatin1Char('/') + name);
+    // Looked at before it is opened, and opened without waiting: a pipe put there would wait for a
+    // writer that never comes. Read-only and never through a link: a lookup changes nothing outside
+    // the cache.
+    struct stat found {};
+    if (::lstat(path.constData(), &found) != 0 || !isEntry(found))
+        return {};
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     const auto closing = qScopeGuard([fd] { ::close(fd); });
     struct stat held {};
-    if (::fstat(fd, &held) != 0 || !isEntry(held))
+    if (::fstat(fd, &held) != 0 || !isEntry(held) || held.st_dev != found.st_dev ||
+        held.st_ino != found.st_ino)
         return {};
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))

@@ -6,6 +6,7 @@
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SshServer.h"
+#include "WaitingPipes.h"
 #include "app/mainwindow/MainThumbnails.h"
 #include "app/mainwindow/frmMain.h"
 #include "app/thumbnails/ThumbnailFiller.h"
@@ -321,6 +322,34 @@ private Q_SLOTS:
         QVERIFY(near(centre(grid(*w)->picture("2.jpg")), kGreen));
         QCOMPARE(retrieved(*server).size(), 5);
         QCOMPARE(retrieved(*server).last(), QStringLiteral("RETR /p/2.jpg"));
+    }
+
+    // Two entries of the disk cache replaced by named pipes: their lookups miss instead of waiting
+    // for a writer (the photos are fetched again), and File, Exit closes the window.
+    void pipesInTheCacheStopNeitherTheFillNorExit() {
+        FtpServer::Options options;
+        options.logLines = true;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        for (int i = 0; i < 4; ++i)
+            server->writeFile(QStringLiteral("p/%1.jpg").arg(i), cameraJpeg(kBlue, kRed));
+        Settings::Keys::frmMainThumbnails.write("Yes");
+        auto w = connected(*server, "p/");
+        QTRY_VERIFY(!filler(*w)->busy());
+        w.reset();
+        const QDir cache(qEnvironmentVariable("CORVALA_CACHE_DIR") + "/thumbnails");
+        const QStringList stored = cache.entryList({"*.thumb"}, QDir::Files);
+        QCOMPARE(stored.size(), 4);
+        WaitingPipes pipes({cache.filePath(stored[1]), cache.filePath(stored[2])});
+        QVERIFY(pipes.made());
+
+        QPointer<frmMain> window = connected(*server, "p/").release();
+        QTRY_VERIFY_WITH_TIMEOUT(!filler(*window)->busy(), 30000);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(near(centre(grid(*window)->picture(QStringLiteral("%1.jpg").arg(i))), kRed));
+        QCOMPARE(retrieved(*server).size(), 6);
+        window->mnuexit->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        QVERIFY(!pipes.waited());
     }
 
     // Leaving mid-fill for a directory whose photos bear the same names: the old fill stops at once,

@@ -2,6 +2,7 @@
 // the entries used longest ago dropped first; private to the user; kept between runs.
 #include "ImageFiles.h"
 #include "Sandbox.h"
+#include "WaitingPipes.h"
 #include "viewer/ThumbnailCache.h"
 
 #include <QApplication>
@@ -161,6 +162,25 @@ private Q_SLOTS:
         QVERIFY(pictureFile.open(QIODevice::ReadOnly));
         QCOMPARE(pictureFile.readAll(), bytes);
         QVERIFY(found.isNull());
+    }
+
+    // Entries replaced by named pipes: a lookup does not wait for a writer that never comes, it
+    // misses; the next store puts an entry in the pipe's place.
+    void aPipeInPlaceOfAnEntryIsNotWaitedFor() {
+        QTemporaryDir dir;
+        ThumbnailCache cache(dir.filePath("thumbnails"), 1 << 20);
+        QVERIFY(cache.store(key("/p/a.jpg"), thumb(1)));
+        QVERIFY(cache.store(key("/p/b.jpg"), thumb(2)));
+        QStringList paths;
+        for (const QString& name : entries(cache.directory()))
+            paths << cache.directory() + "/" + name;
+        WaitingPipes pipes(paths);
+        QVERIFY(pipes.made());
+        QVERIFY(cache.find(key("/p/a.jpg")).isNull());
+        QVERIFY(cache.find(key("/p/b.jpg")).isNull());
+        QVERIFY(!pipes.waited());
+        QVERIFY(cache.store(key("/p/a.jpg"), thumb(1)));
+        QVERIFY(!cache.find(key("/p/a.jpg")).isNull());
     }
 
     void isPrivateToTheUserInItsCacheDirectory() {

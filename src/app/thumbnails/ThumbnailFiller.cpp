@@ -19,6 +19,7 @@ constexpr int kError = 11;
 constexpr int kCompleted = 12;
 constexpr int kLookupsAhead = 32;
 constexpr int kLookupPollMs = 100; // how soon a lookup that waits sees its fill stopped
+constexpr int kLeaveTasksAfterMs = 1000;
 } // namespace
 
 // One connection's share of the fill: the photo it reads now, if any.
@@ -30,17 +31,21 @@ struct ThumbnailFiller::Lane {
 };
 
 ThumbnailFiller::ThumbnailFiller(Inet& control, QObject* parent)
-    : QObject(parent), m_control(control), m_slot(new OperationSlot(this)) {
+    : QObject(parent), m_control(control), m_slot(new OperationSlot(this)), m_pool(new QThreadPool) {
     // Decoding a preview takes a millisecond or two; a photo without one much longer. Two threads
     // keep the window's own thread free on a machine of two cores.
-    m_pool.setMaxThreadCount(2);
+    m_pool->setMaxThreadCount(2);
 }
 
 ThumbnailFiller::~ThumbnailFiller() {
     stop();
     nextTicket();
-    m_pool.clear();
-    m_pool.waitForDone();
+    m_pool->clear();
+    // A lookup or a decode takes moments; one that takes longer waits on the file system (a cache
+    // on a volume that stopped answering), and the window does not wait for it: its pool is left
+    // to the end of the program. A task that ends after this filler touches nothing of it.
+    if (m_pool->waitForDone(kLeaveTasksAfterMs))
+        delete m_pool;
 }
 
 ThumbnailCache* ThumbnailFiller::cache() const {
@@ -78,7 +83,7 @@ void ThumbnailFiller::stopWork() {
     nextTicket();
     m_decoding = 0;
     m_waiting.clear();
-    m_pool.clear();
+    m_pool->clear();
     for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes)) {
         lane->index = -1;
         lane->plan.reset();
@@ -136,7 +141,7 @@ void ThumbnailFiller::startLookups() {
     const quint64 ticket = m_ticket;
     // Only so many pictures read wait for the window's thread at once, whatever the directory's size.
     auto ahead = std::make_shared<QSemaphore>(kLookupsAhead);
-    m_pool.start([self, ticket, lookups, cache = cache(), current = m_current, ahead] {
+    m_pool->start([self, ticket, lookups, cache = cache(), current = m_current, ahead] {
         for (const Lookup& lookup : lookups) {
             // A fill stopped meanwhile reads no further.
             do {
@@ -144,6 +149,8 @@ void ThumbnailFiller::startLookups() {
                     return;
             } while (!ahead->tryAcquire(1, kLookupPollMs));
             const QImage image = cache->find(lookup.key);
+            if (current->load() != ticket)
+                return;
             QMetaObject::invokeMethod(self.data(), [self, ticket, index = lookup.index, image, ahead] {
                 ahead->release();
                 if (self)
@@ -300,23 +307,26 @@ void ThumbnailFiller::decode(int index, std::shared_ptr<ThumbnailPlan> plan) {
                                   photo.facts.modified};
     const QPointer<ThumbnailFiller> self(this);
     ++m_decoding;
-    m_pool.start([self, ticket = m_ticket, index, plan, key, area = m_area, cache = cache()] {
-        const QImage image = plan->decode(area);
-        if (!image.isNull())
-            cache->store(key, image);
-        QMetaObject::invokeMethod(self.data(), [self, ticket, index, image] {
-            if (!self || ticket != self->m_ticket)
+    m_pool->start(
+        [self, ticket = m_ticket, current = m_current, index, plan, key, area = m_area, cache = cache()] {
+            const QImage image = plan->decode(area);
+            if (!image.isNull())
+                cache->store(key, image);
+            if (current->load() != ticket)
                 return;
-            --self->m_decoding;
-            const QString& name = self->m_photos[index].name;
-            if (image.isNull())
-                Q_EMIT self->tileText(name, QStringLiteral("Not a picture"), true);
-            else
-                Q_EMIT self->tileReady(name, image);
-            self->settle(index);
-            self->feedLanes();
+            QMetaObject::invokeMethod(self.data(), [self, ticket, index, image] {
+                if (!self || ticket != self->m_ticket)
+                    return;
+                --self->m_decoding;
+                const QString& name = self->m_photos[index].name;
+                if (image.isNull())
+                    Q_EMIT self->tileText(name, QStringLiteral("Not a picture"), true);
+                else
+                    Q_EMIT self->tileReady(name, image);
+                self->settle(index);
+                self->feedLanes();
+            });
         });
-    });
 }
 
 void ThumbnailFiller::settle(int) {

@@ -82,7 +82,7 @@ private:
     OperationSlot* m_slot;
     std::shared_ptr<Operation> m_operation;
     ThumbnailCache* m_cache = nullptr;
-    QThreadPool m_pool;
+    QThreadPool* m_pool; // see the destructor
     QList<Inet*> m_copies;
     QList<std::shared_ptr<Lane>> m_lanes;
 
