@@ -75,6 +75,7 @@ private Q_SLOTS:
         QTest::newRow("a second name of a file elsewhere") << "hard link";
         QTest::newRow("a symbolic link to a file elsewhere") << "symbolic link";
         QTest::newRow("a named pipe") << "pipe";
+        QTest::newRow("someone else's file") << "foreign";
     }
     void onlyTheNotedPartIsContinued() {
         QFETCH(QString, there);
@@ -98,6 +99,12 @@ private Q_SLOTS:
             noted = identityOf(part); // even as the record's own
         } else if (there == "symbolic link") {
             QVERIFY(QFile::link(elsewhere, part));
+        } else if (there == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("only the administrator can make a file someone else's");
+            write(part, "theirs");
+            QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+            noted = identityOf(part);
         } else {
             QCOMPARE(::mkfifo(native.constData(), 0600), 0);
         }
