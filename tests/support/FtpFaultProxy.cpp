@@ -49,10 +49,23 @@ QStringList FtpFaultProxy::lines(const QByteArray& prefix) const {
     m_output += m_process->readAllStandardOutput();
     QStringList found;
     for (const QByteArray& line : m_output.split('\n')) {
+        if (line.startsWith("RULES ") && prefix == "FIRED ")
+            found.clear(); // counts start again with each set of rules
         if (line.startsWith(prefix))
             found << QString::fromUtf8(line.mid(prefix.size()));
     }
     return found;
+}
+
+bool FtpFaultProxy::setRules(const QStringList& rules) {
+    const int before = int(lines("RULES ").size());
+    m_process->write("rules\n" + rules.join(QLatin1Char('\n')).toUtf8() + (rules.isEmpty() ? "\n" : "\n\n"));
+    QDeadlineTimer deadline(5000);
+    while (lines("RULES ").size() == before) {
+        if (deadline.hasExpired() || !m_process->waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+    }
+    return true;
 }
 
 int FtpFaultProxy::fired(int rule) const {

@@ -28,10 +28,14 @@ public:
     FtpFaultProxy(const FtpFaultProxy&) = delete;
     FtpFaultProxy& operator=(const FtpFaultProxy&) = delete;
 
+    // Replaces the rules (sessions open stay open); returns once the proxy holds them. Counts of
+    // fired() start again.
+    bool setRules(const QStringList& rules);
+
     int port() const { return m_port; }
     QString address() const { return QStringLiteral("127.0.0.1:") + QString::number(m_port); }
-    // How many times rule number `rule` (from 0, in the order given) took effect so far; every
-    // rule's together with -1.
+    // How many times rule number `rule` (from 0, in the order given) of the rules now held took
+    // effect so far; every rule's together with -1.
     int fired(int rule = -1) const;
     // The command lines clients sent so far, in order ("PASS ****" for a password).
     QStringList commands() const;

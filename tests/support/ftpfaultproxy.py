@@ -18,10 +18,14 @@ to case; a data rule matches each data connection once, by the transfer command 
                        bytes, both its sides
   end-data N [CMD]     the same, but the client's side ends as if the transfer were complete (the
                        server's reply then tells; a server may well call it complete too)
+  cut-line N [CMD]     the same as cut-data, and the control connection goes with it: the line broke
   cut-control N        a control connection is cut once it carried N bytes (both ways together)
   delay CMD MS         the reply to CMD is held back MS milliseconds
   reply CMD TEXT       CMD is answered with TEXT ("550 No.") and not passed on
 A cut closes the client's side (its data connections too) as a broken line does, and the server's side.
+
+A line "rules" on standard input, followed by rule lines and an empty line, replaces the rules (the
+sessions open stay); the proxy then prints "RULES <count>".
 """
 import argparse
 import asyncio
@@ -29,6 +33,7 @@ import re
 import socket
 import struct
 import sys
+import threading
 
 
 def say(text):
@@ -53,7 +58,7 @@ class Rule:
         self.text = ""
         if self.kind in ("cut-before", "cut-after"):
             self.command = rest.strip().upper()
-        elif self.kind in ("cut-data", "end-data"):
+        elif self.kind in ("cut-data", "end-data", "cut-line"):
             parts = rest.split()
             self.count = int(parts[0])
             self.command = parts[1].upper() if len(parts) > 1 else None
@@ -97,7 +102,7 @@ def find_rule(kind, command=None):
 
 
 def find_data_rule(command):
-    return find_rule("cut-data", command) or find_rule("end-data", command)
+    return find_rule("cut-data", command) or find_rule("end-data", command) or find_rule("cut-line", command)
 
 
 TRANSFERS = {"RETR", "STOR", "APPE", "STOU", "LIST", "NLST", "MLSD"}
@@ -283,6 +288,8 @@ class Session:
             else:
                 reset(client_writer)
             reset(server_writer)
+            if kind == "cut-line":
+                self.cut()
 
         async def pump(reader, writer):
             while True:
@@ -308,6 +315,25 @@ class Session:
         )
 
 
+def read_rules(loop):
+    """Replaces the rules with each set that arrives on standard input (read off the event loop)."""
+    texts = None
+    for line in sys.stdin:
+        line = line.rstrip("\n")
+        if line == "rules":
+            texts = []
+        elif texts is not None and line:
+            texts.append(line)
+        elif texts is not None:
+            loop.call_soon_threadsafe(replace_rules, texts)
+            texts = None
+
+
+def replace_rules(texts):
+    RULES[:] = [Rule(index, text) for index, text in enumerate(texts)]
+    say("RULES %d" % len(RULES))
+
+
 async def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--server-port", type=int, required=True)
@@ -319,6 +345,7 @@ async def main():
     async def connected(reader, writer):
         await Session(reader, writer, arguments.server_port).run()
 
+    threading.Thread(target=read_rules, args=(asyncio.get_running_loop(),), daemon=True).start()
     server = await asyncio.start_server(connected, "127.0.0.1", 0)
     say("PORT %d" % server.sockets[0].getsockname()[1])
     async with server:
