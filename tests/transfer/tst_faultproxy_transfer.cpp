@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -130,6 +131,13 @@ void prepareFiles(const Server& server, const QString& local, const QString& ope
     }
 }
 
+template <typename Server> bool uploadedWhole(const Server& server, const QString& operation) {
+    if (!operation.startsWith("parallel"))
+        return server.readFile("up.jpg") == kPhoto;
+    return std::all_of(kLots.cbegin(), kLots.cend(),
+                       [&](const QString& name) { return server.readFile(name) == lotBytes(name); });
+}
+
 // Does the operation as a user does, through the window's menus (the window was opened: that was
 // the connect and the first listing).
 void runOperation(frmTransfer* w, const QString& operation, ScriptedDialogs& dialogs) {
@@ -182,11 +190,7 @@ void checkOutcome(const Server& server, frmTransfer* w, const QString& local, co
         if (!whole && !parallel && dataCut)
             QVERIFY2(!parts(local).isEmpty(), qPrintable(said));
     } else if (operation.endsWith("put")) {
-        const QStringList names = parallel ? kLots : QStringList{"up.jpg"};
-        bool whole = true;
-        for (const QString& name : names)
-            whole = whole && server.readFile(name) == (parallel ? lotBytes(name) : kPhoto);
-        QVERIFY2(whole || reported, "an upload failed in silence");
+        QVERIFY2(uploadedWhole(server, operation) || reported, "an upload failed in silence");
     } else if (operation == "delete") {
         QVERIFY2(!QFile::exists(server.path("old.jpg")) || reported, qPrintable(said));
     } else if (operation == "rename") {
@@ -374,10 +378,10 @@ private Q_SLOTS:
         // pyftpdlib calls an upload whose data connection was reset complete ("226"), and all the
         // program had handed over lay in the socket buffers by then: nothing but asking the file's
         // size after the upload would tell it that the server holds half.
-        for (const char* row :
-             {"PUT: data cut at half", "PUT: data cut at half every time", "parallel PUT: a lane's data cut"})
-            QEXPECT_FAIL(row, "an upload the server calls complete is not checked against its size",
-                         Continue);
+        // (When the reset reached the program while it was still sending, it reports the failure.)
+        if (operation.endsWith("put") && rules.join(' ').contains("cut-data") && errors(dialogs).isEmpty() &&
+            !uploadedWhole(*server, operation))
+            QEXPECT_FAIL("", "an upload the server calls complete is not checked against its size", Continue);
         checkOutcome(*server, w, local, operation, dialogs,
                      QRegularExpression("cut-(data|line)").match(rules.join(' ')).hasMatch());
         if (QTest::currentTestFailed())
