@@ -35,7 +35,8 @@ struct Direction {
     int from = -1;
     int to = -1;
     QByteArray pending;
-    bool ended = false; // `from` said it sends no more
+    std::chrono::steady_clock::time_point due; // when `pending` may go on
+    bool ended = false;                        // `from` said it sends no more
 };
 
 struct Link {
@@ -127,12 +128,19 @@ void LineRelay::run() {
                 timeout = std::max(1, int(-tokens * 1000 / rate) + 1);
             }
         }
+        const Clock::time_point now = Clock::now();
         std::vector<pollfd> watched{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
         std::vector<std::pair<Link*, Direction*>> ways;
         for (Link& link : links) {
             switch (link.state) {
             case Link::State::Open:
                 for (Direction* way : {&link.up, &link.down}) {
+                    if (!way->pending.isEmpty() && way->due > now) {
+                        const int wait =
+                            int(std::chrono::ceil<std::chrono::milliseconds>(way->due - now).count());
+                        timeout = timeout < 0 ? wait : std::min(timeout, wait);
+                        continue;
+                    }
                     if (!way->pending.isEmpty())
                         watched.push_back({way->to, POLLOUT, 0});
                     else if (!way->ended && mayRead)
@@ -237,6 +245,7 @@ void LineRelay::run() {
                 } else if (got > 0) {
                     chunk.truncate(got);
                     way->pending = chunk;
+                    way->due = Clock::now() + std::chrono::milliseconds(m_options.delayMs);
                     tokens -= double(got);
                 }
             }

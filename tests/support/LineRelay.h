@@ -8,7 +8,8 @@
 // A line between the client and a server on loopback that behaves like a poor real one: it passes
 // every byte of every connection on to the server's port and back, at most so many bytes a second
 // (both ways together), and may cut, or hang, the first connection that carried so many bytes, as
-// a line that breaks does. For servers that cannot slow or cut their own transfers (sshd).
+// a line that breaks does, or hold back every chunk a while. For servers that cannot slow or cut
+// their own transfers (sshd).
 //
 //     LineRelay::Options options;
 //     options.cutAfterBytes = 1'000'000;
@@ -22,6 +23,8 @@ public:
         // 0: never; else the first connection to carry so many bytes passes nothing more on, until
         // the client closes it (what a Cancel in the middle of a transfer needs to be certain of).
         qint64 stallAfterBytes = 0;
+        // Every chunk waits this long before it is passed on: a line with that much delay.
+        int delayMs = 0;
     };
 
     LineRelay(int serverPort, Options options);
