@@ -107,10 +107,15 @@ size_t appendToBuffer(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
-// Where a download's bytes go; `beforeFirst` runs as the first bytes arrive.
+// Where a download's bytes go; `beforeFirst` runs as the first bytes arrive. A continued download
+// starts before the part's end: the bytes up to it must equal the part's own (`overlap`), and only
+// the ones after it are written.
 struct DownloadSink {
     StagedFile& file;
     std::function<void()> beforeFirst;
+    QByteArray overlap;
+    qsizetype compared = 0;
+    bool mismatch = false; // the server's bytes before the part's end are not the part's
     bool started = false;
 };
 
@@ -121,7 +126,35 @@ size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
         if (sink.beforeFirst)
             sink.beforeFirst();
     }
-    return sink.file.write(data, qint64(size * count)) ? size * count : 0;
+    qint64 bytes = qint64(size * count);
+    if (sink.compared < sink.overlap.size()) {
+        const qsizetype length = qsizetype(qMin<qint64>(bytes, sink.overlap.size() - sink.compared));
+        if (std::memcmp(data, sink.overlap.constData() + sink.compared, size_t(length)) != 0) {
+            sink.mismatch = true;
+            return 0; // ends the transfer
+        }
+        sink.compared += length;
+        data += length;
+        bytes -= length;
+    }
+    return bytes == 0 || sink.file.write(data, bytes) ? size * count : 0;
+}
+
+// The last `length` bytes before `end` of the part that `fd` holds open for writing, read through a
+// descriptor of its own that must lead to the same file; nothing when they cannot be read.
+std::optional<QByteArray> partTail(const QString& path, int fd, qint64 end, qint64 length) {
+    const int reader =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0)
+        return std::nullopt;
+    struct stat written {};
+    struct stat read {};
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    const bool same = ::fstat(fd, &written) == 0 && ::fstat(reader, &read) == 0 && S_ISREG(read.st_mode) &&
+                      written.st_dev == read.st_dev && written.st_ino == read.st_ino;
+    const bool whole = same && ::pread(reader, bytes.data(), size_t(length), off_t(end - length)) == length;
+    ::close(reader);
+    return whole ? std::optional<QByteArray>(bytes) : std::nullopt;
 }
 
 // The bytes of a ranged read, never more than asked for whatever the server sends.
@@ -878,11 +911,18 @@ FtpSession::Outcome FtpSession::get(const QString& remote, const QString& localF
     if (auto refused = refusedPath({remote}))
         return *refused;
     const PartialDownload partial(localFile, sourceKey(remote));
-    return withRetry([&] { return getOnce(remote, localFile, askSize, listedSize, partial); });
+    return withRetry([&] {
+        bool partRefused = false;
+        Outcome outcome = getOnce(remote, localFile, askSize, listedSize, partial, &partRefused);
+        if (partRefused && !cancelRequested())
+            outcome = getOnce(remote, localFile, askSize, listedSize, partial, &partRefused);
+        return outcome;
+    });
 }
 
 FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& localFile, bool askSize,
-                                        qint64 listedSize, const PartialDownload& partial) {
+                                        qint64 listedSize, const PartialDownload& partial,
+                                        bool* partRefused) {
     const auto cannotWrite = [&](const StagedFile& file) {
         return localFailure(CURLE_WRITE_ERROR,
                             QStringLiteral("Cannot write %1: %2").arg(localFile, file.errorString()));
@@ -912,22 +952,33 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
     } else {
         offset = 0;
     }
+    // The server's file may have been replaced by another of the same size within the same second:
+    // the download starts again before the part's end, and continues only where the bytes up to it
+    // are the part's.
+    QByteArray overlap;
+    if (offset > 0) {
+        const std::optional<QByteArray> tail =
+            partTail(partial.partPath(), staging.fd(), offset, qMin(offset, kResumeOverlap));
+        if (tail)
+            overlap = *tail;
+        else
+            offset = 0;
+    }
     if (keepsPart && offset == 0) {
         facts = {};
         partial.forget();
         if (!staging.discard())
             return cannotWrite(staging);
     }
+    const qint64 from = offset - overlap.size();
 
     Outcome outcome;
     qint64 total = offset;
-    if (offset > 0 && offset == facts.size) {
-        outcome.ok = true; // the break came after the last byte
-    } else {
+    {
         Request request(*this);
         configure(request, url(remote, false));
         CURL* easy = request.easy.get();
-        DownloadSink sink{staging, {}};
+        DownloadSink sink{staging, {}, overlap};
         QList<QByteArray> questions;
         if (keepsPart && offset == 0) {
             // The facts come in the same request, before the data: a part is kept only with them.
@@ -951,10 +1002,11 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeToFile);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
         if (offset > 0) {
-            // REST at the part's end (over SFTP a seek in the opened file); libcurl asks the size
-            // first and refuses an offset beyond it.
-            curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(offset));
-            request.base = offset;
+            // REST before the part's end (over SFTP a seek in the opened file); libcurl asks the
+            // size first and refuses an offset beyond it.
+            if (from > 0)
+                curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(from));
+            request.base = from;
             request.knownTotal = facts.size;
         } else if (!askSize && !(keepsPart && sftp())) {
             // No SIZE before RETR unless asked: one round trip less for every file; the progress
@@ -967,14 +1019,15 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
         outcome = finish(request, performed);
         curl_off_t received = 0;
         curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
-        total = offset + qint64(received);
+        total = from + qint64(received);
         if (offset > 0 && !outcome.ok && !outcome.cancelled &&
-            (performed.code == CURLE_FTP_COULDNT_USE_REST || performed.code == CURLE_BAD_DOWNLOAD_RESUME)) {
-            // The server will not continue (REST refused, or its size is below the part's): the
-            // part goes, and one more attempt fetches the whole file.
+            (sink.mismatch || performed.code == CURLE_FTP_COULDNT_USE_REST ||
+             performed.code == CURLE_BAD_DOWNLOAD_RESUME)) {
+            // The part is of another file, or the server will not continue (REST refused, or its
+            // size is below the part's): the part goes, and the whole file comes next.
             partial.forget();
             staging.discard();
-            outcome.connectionLost = true;
+            *partRefused = true;
             return outcome;
         }
         // Less than the server announced is a cut transfer, whatever its last reply said; with the

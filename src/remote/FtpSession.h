@@ -124,6 +124,9 @@ public:
 
     // A listing larger than this is refused rather than held: a server may send without end.
     static constexpr qsizetype kListingLimit = qsizetype(256) * 1024 * 1024;
+    // A transfer continued from where it broke first compares this much before that point, the
+    // local bytes with the server's: the same size and time of change do not prove the same file.
+    static constexpr qint64 kResumeOverlap = 64 * 1024;
 
 private:
     struct Performed {
@@ -156,8 +159,10 @@ private:
     static RemoteFacts factsFrom(const FtpReplyLog& log, const QList<QByteArray>& questions);
     // Names a remote file for the notes of broken transfers: server, user and path.
     QString sourceKey(const QString& remote) const;
+    // `partRefused`: the kept part could not be continued (the server's bytes before its end are
+    // others, or it will not continue); it is gone, and the next attempt fetches the whole file.
     Outcome getOnce(const QString& remote, const QString& localFile, bool askSize, qint64 listedSize,
-                    const PartialDownload& partial);
+                    const PartialDownload& partial, bool* partRefused);
     Outcome quote(const QByteArray& command);
     Outcome directoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
     QByteArray url(const QString& absolutePath, bool directory) const;

@@ -41,6 +41,7 @@ const QByteArray kPhoto = randomBytes(2 * 1024 * 1024 + 12345, 25);
 // An upload cancelled halfway leaves a partial file on the server only when the rest is more than
 // the loopback's socket buffers hold: what was on its way still arrives.
 const QByteArray kLargePhoto = randomBytes(24 * 1024 * 1024 + 777, 27);
+constexpr qint64 kOverlap = FtpSession::kResumeOverlap;
 
 QStringList parts(const QString& dir) {
     return QDir(dir).entryList({".corvala-*"}, QDir::Files | QDir::Hidden);
@@ -76,6 +77,15 @@ QStringList linesStarting(const QStringList& lines, const QString& start) {
     }
     return found;
 }
+
+// A server that did not start: skipped where this machine cannot run it, else a failure.
+#define SKIP_OR_FAIL(why)                                                                                    \
+    do {                                                                                                     \
+        const QByteArray why_ = (why).toUtf8();                                                              \
+        if (why_.startsWith("unavailable"))                                                                  \
+            QSKIP(why_.constData());                                                                         \
+        QFAIL(why_.constData());                                                                             \
+    } while (false)
 
 void setModified(const QString& path, qint64 secondsAgo) {
     const time_t when = time(nullptr) - secondsAgo;
@@ -173,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE(readLocal(local + "/photo.jpg"), kPhoto);
         QCOMPARE(parts(local), QStringList());
         const QStringList lines = server->receivedLines();
-        QCOMPARE(linesStarting(lines, "REST "), QStringList{"REST " + QString::number(restAt)});
+        // The download starts again a stretch before the part's end, to compare it with the part.
+        QCOMPARE(linesStarting(lines, "REST "), QStringList{"REST " + QString::number(restAt - kOverlap)});
         QCOMPARE(linesStarting(lines, "RETR ").size(), 2);
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
         QCOMPARE(dialogs.pendingAnswers(), 0);
@@ -313,6 +324,99 @@ private Q_SLOTS:
         QCOMPARE(parts(local), QStringList{QFileInfo(part).fileName()});
         QCOMPARE(linesStarting(server->receivedLines(), "RETR ").size(), 1);
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        w->close();
+    }
+
+    // The same size and time of change do not prove the same file: a part, or the server's partial
+    // upload, is continued only where the stretch before its end holds the same bytes on both sides.
+    // Otherwise the file is sent whole; never one file's first half and another's second.
+    void resumeNeverSplicesTwoFiles_data() {
+        QTest::addColumn<bool>("sftp");
+        QTest::addColumn<bool>("uploads");
+        QTest::newRow("FTP download, the server's file replaced: same size, same second") << false << false;
+        QTest::newRow("SFTP download, the server's file replaced: same size, same second") << true << false;
+    }
+    void resumeNeverSplicesTwoFiles() {
+        QFETCH(bool, sftp);
+        QFETCH(bool, uploads);
+        std::unique_ptr<FtpServer> ftp;
+        std::unique_ptr<SshServer> ssh;
+        std::unique_ptr<LineRelay> relay;
+        std::unique_ptr<MainWindowLink> main;
+        if (sftp) {
+            ssh = SshServer::start();
+            if (!ssh)
+                SKIP_OR_FAIL(SshServer::lastError());
+            // The line hangs at half, so that the Cancel comes in the middle whatever the load.
+            LineRelay::Options line;
+            line.stallAfterBytes = kPhoto.size() / 2;
+            relay = std::make_unique<LineRelay>(ssh->port(), line);
+            QVERIFY(relay->isListening());
+            main = std::make_unique<SftpMainStandIn>(*ssh, relay->port());
+        } else {
+            FtpServer::Options options;
+            options.logLines = true;
+            options.throttleBytesPerSecond = uploads ? 8'000'000 : 1'000'000;
+            ftp = FtpServer::start(FtpServer::Kind::Pyftpdlib, options);
+            if (!ftp)
+                SKIP_OR_FAIL(FtpServer::lastError());
+            main = std::make_unique<MainStandIn>(*ftp);
+        }
+        const auto serverPath = [&](const QString& name) { return sftp ? ssh->path(name) : ftp->path(name); };
+        const auto writeRemote = [&](const QString& name, const QByteArray& bytes) {
+            sftp ? ssh->writeFile(name, bytes) : ftp->writeFile(name, bytes);
+        };
+        // What an FTP upload sends beyond the Cancel must not reach its end.
+        const QByteArray& photo = uploads && !sftp ? kLargePhoto : kPhoto;
+        const QString local = freshDir();
+        if (uploads)
+            writeLocal(local + "/photo.jpg", photo);
+        else
+            writeRemote("photo.jpg", photo);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(*main, local);
+        cancelAfter(w, sftp ? photo.size() / 4 : photo.size() / 2);
+        QByteArray expected = photo;
+        if (uploads) {
+            upload(w, "photo.jpg", dialogs);
+            // What arrived of the upload, once the server has written it.
+            if (sftp)
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    ssh->sftpLog().contains("close \"" + serverPath("photo.jpg").toUtf8()), 20000);
+            else
+                QTRY_COMPARE_WITH_TIMEOUT(ftp->uploadsEnded(), 1, 20000);
+            const qint64 there = QFileInfo(serverPath("photo.jpg")).size();
+            QVERIFY2(there > kOverlap && there < photo.size(), qPrintable(QString::number(there)));
+            // Someone else's bytes in its place, as many.
+            writeRemote("photo.jpg", randomBytes(int(there), 28));
+            upload(w, "photo.jpg", dialogs);
+            QCOMPARE(sftp ? ssh->readFile("photo.jpg") : ftp->readFile("photo.jpg"), expected);
+        } else {
+            download(w, "photo.jpg");
+            QVERIFY(partSize(local) > kOverlap);
+            // Another photo of the same size, its time of change the same second as the first's.
+            struct stat first {};
+            QCOMPARE(::stat(QFile::encodeName(serverPath("photo.jpg")).constData(), &first), 0);
+            expected = randomBytes(kPhoto.size(), 26);
+            writeRemote("photo.jpg", expected);
+            const utimbuf times{first.st_mtime, first.st_mtime};
+            QCOMPARE(::utime(QFile::encodeName(serverPath("photo.jpg")).constData(), &times), 0);
+            w->close();
+            QTRY_VERIFY(!w);
+            w = openTransferWindow(*main, local);
+            download(w, "photo.jpg");
+            QCOMPARE(readLocal(local + "/photo.jpg"), expected);
+            QCOMPARE(parts(local), QStringList());
+        }
+        if (ftp) {
+            // It was asked to continue, compared, and then sent whole.
+            const QStringList lines = ftp->receivedLines();
+            QCOMPARE(linesStarting(lines, "REST ").size(), 1);
+            QCOMPARE(linesStarting(lines, "APPE "), QStringList());
+            QCOMPARE(linesStarting(lines, uploads ? "STOR " : "RETR ").size(), uploads ? 2 : 3);
+        }
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        QCOMPARE(dialogs.pendingAnswers(), 0);
         w->close();
     }
 
