@@ -170,6 +170,23 @@ size_t appendToRange(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
+// The last stretch of a server's file, as long as it is expected to be: a byte more ends the read.
+struct TailBuffer {
+    QByteArray data;
+    qint64 wanted = 0;
+    bool longer = false;
+};
+
+size_t appendToTail(char* data, size_t size, size_t count, void* userData) {
+    auto& buffer = *static_cast<TailBuffer*>(userData);
+    if (qint64(size * count) > buffer.wanted - buffer.data.size()) {
+        buffer.longer = true;
+        return 0; // ends the transfer
+    }
+    buffer.data.append(data, qsizetype(size * count));
+    return size * count;
+}
+
 size_t readFromFile(char* data, size_t size, size_t count, void* file) {
     const qint64 got = static_cast<QFile*>(file)->read(data, qint64(size * count));
     return got < 0 ? CURL_READFUNC_ABORT : size_t(got);
@@ -1277,6 +1294,16 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
                 return asked;
             if (there.size > 0 && there.size <= *sent && there.size <= source.size())
                 from = there.size;
+            // The partial file may have been changed since, its size kept: it is continued only
+            // where it still ends as ours does there.
+            bool same = false;
+            if (from > 0) {
+                const Outcome compared = sameTail(remote, source, from, &same);
+                if (!compared.ok)
+                    return compared;
+            }
+            if (!same)
+                from = 0;
         }
         if (!source.seek(from))
             return localFailure(CURLE_READ_ERROR,
@@ -1320,6 +1347,43 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         }
         return outcome;
     });
+}
+
+FtpSession::Outcome FtpSession::sameTail(const QString& remote, QFile& source, qint64 end, bool* same) {
+    *same = false;
+    const qint64 length = qMin(end, kResumeOverlap);
+    const qint64 start = end - length;
+    if (!source.seek(start))
+        return localFailure(
+            CURLE_READ_ERROR,
+            QStringLiteral("Cannot read %1: %2").arg(source.fileName(), source.errorString()));
+    const QByteArray ours = source.read(length);
+    if (ours.size() != length)
+        return localFailure(
+            CURLE_READ_ERROR,
+            QStringLiteral("Cannot read %1: %2").arg(source.fileName(), source.errorString()));
+    // The stretch is the end of the server's file: the read ends with it, and the connection stays.
+    TailBuffer theirs;
+    theirs.wanted = length;
+    Request request(*this);
+    configure(request, url(remote, false));
+    CURL* easy = request.easy.get();
+    if (start > 0)
+        curl_easy_setopt(easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t(start));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &appendToTail);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &theirs);
+    const Performed performed = perform(request);
+    if (!performed.aborted &&
+        (theirs.longer || refusedByServer(performed.code) || performed.code == CURLE_BAD_DOWNLOAD_RESUME)) {
+        // Longer or shorter than it was a moment ago, or not to be read (an upload-only
+        // directory): not known to be ours, so it is replaced.
+        Outcome outcome;
+        outcome.ok = true;
+        return outcome;
+    }
+    const Outcome outcome = finish(request, performed);
+    *same = outcome.ok && theirs.data == ours;
+    return outcome;
 }
 
 FtpSession::Outcome FtpSession::quoteOnce(const QByteArray& command, Expect expect) {

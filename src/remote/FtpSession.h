@@ -27,6 +27,7 @@
 // thread that calls it (the control's worker); only cancel() may be called from another thread.
 class FtpReplyLog;
 class PartialDownload;
+class QFile;
 
 class FtpSession {
 public:
@@ -164,6 +165,9 @@ private:
     Outcome getOnce(const QString& remote, const QString& localFile, bool askSize, qint64 listedSize,
                     const PartialDownload& partial, bool* partRefused);
     Outcome quote(const QByteArray& command);
+    // Whether the server's file ends, at `end`, with the same stretch of bytes as `source` has
+    // before `end` (see kResumeOverlap): `same` is false where it cannot be read or holds more.
+    Outcome sameTail(const QString& remote, QFile& source, qint64 end, bool* same);
     Outcome directoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
     QByteArray url(const QString& absolutePath, bool directory) const;
     QByteArray wirePath(const QString& absolutePath) const;

@@ -334,7 +334,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sftp");
         QTest::addColumn<bool>("uploads");
         QTest::newRow("FTP download, the server's file replaced: same size, same second") << false << false;
+        QTest::newRow("FTP upload, the server's partial file altered, its size kept") << false << true;
         QTest::newRow("SFTP download, the server's file replaced: same size, same second") << true << false;
+        QTest::newRow("SFTP upload, the server's partial file altered, its size kept") << true << true;
     }
     void resumeNeverSplicesTwoFiles() {
         QFETCH(bool, sftp);
