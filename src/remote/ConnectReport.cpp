@@ -38,9 +38,14 @@ void report(const AppError& error, const QString& host, const Inet& inet) {
 
 void reportTransmissionError(const Inet& inet) {
     constexpr int kNotReported = 87;
-    if (inet.ResponseCode() != kNotReported && !inet.errorsReportedByOperation())
-        msgBox(QStringLiteral("Error code ") + QString::number(inet.ResponseCode()) +
-               QStringLiteral(" with description ") + inet.ResponseInfo());
+    if (inet.ResponseCode() != kNotReported && !inet.errorsReportedByOperation() &&
+        !(inet.TransferCut() && inet.cutsRetriedByOperation()))
+        msgBox(transmissionError(inet));
+}
+
+QString transmissionError(const Inet& inet) {
+    return QStringLiteral("Error code ") + QString::number(inet.ResponseCode()) +
+           QStringLiteral(" with description ") + inet.ResponseInfo();
 }
 
 } // namespace ConnectReport

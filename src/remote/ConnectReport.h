@@ -18,7 +18,9 @@ void report(const AppError& error, const QString& host, const Inet& inet);
 
 // The box of the control's state 11 (a transmission error): "Error code … with description …",
 // except for code 87, which the control uses for an error it does not report, and while the running
-// operation reports the control's errors itself.
+// operation reports the control's errors (or its broken-off transfers) itself.
 void reportTransmissionError(const Inet& inet);
+// The control's last error as that box words it.
+QString transmissionError(const Inet& inet);
 
 } // namespace ConnectReport

@@ -225,6 +225,21 @@ bool connectionDropped(CURLcode code) {
            code == CURLE_WEIRD_SERVER_REPLY;
 }
 
+// The server or the line broke the command off: `reply` is the code of the server's failing reply.
+bool brokenOff(CURLcode code, int reply) {
+    switch (code) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_COULDNT_CONNECT:
+        return true;
+    default:
+        return reply == 421 || reply == 425 || reply == 426;
+    }
+}
+
 FtpSession::Outcome localFailure(CURLcode code, const QString& info) {
     FtpSession::Outcome outcome;
     outcome.code = int(code);
@@ -538,6 +553,7 @@ FtpSession::Outcome FtpSession::finish(const Request& request, Performed perform
         return outcome;
     }
     const FtpExchange* failure = log.lastFailure();
+    outcome.cut = outcome.connectionLost || brokenOff(performed.code, failure ? failure->code : 0);
     const QString curlText = request.error[0] ? QString::fromUtf8(request.error)
                                               : QString::fromUtf8(curl_easy_strerror(performed.code));
     // A "421" (the server closing the session) tells more than what libcurl made of it.
@@ -1054,6 +1070,7 @@ FtpSession::Outcome FtpSession::getOnce(const QString& remote, const QString& lo
             outcome = localFailure(
                 CURLE_PARTIAL_FILE,
                 QStringLiteral("Only %1 of %2 bytes of %3 arrived.").arg(total).arg(expected).arg(remote));
+            outcome.cut = true;
         }
         if (outcome.ok && m_progress && (total != request.reportedDone || request.announcedSize != total))
             m_progress(total, total);

@@ -48,6 +48,9 @@ public:
         bool connectionLost = false; // "421" or a connection closed under the command: worth one retry
         int code = 0;                // the deciding reply's code, or libcurl's error number
         QString info;                // that reply's text, or libcurl's description
+        // The server or the line broke the command off (a 421, 425 or 426, a reset, a stalled data
+        // connection, a file cut short): a later attempt may well succeed.
+        bool cut = false;
         // Why a connect or login failed, one line for the user (see FailureCause); empty otherwise.
         // Set where the failure is decided; a cause set before finish() is kept.
         QString cause;

@@ -147,6 +147,7 @@ void Inet::Execute(const FtpCommand& command) {
     m_received.clear();
     m_listingRead = 0;
     m_connectFailed = false;
+    m_transferCut = false;
     m_connectCause.clear();
     m_unsettled.reset();
     if (command.kind == FtpCommand::Kind::Quit) {
@@ -395,6 +396,7 @@ void Inet::finish(const Result& result) {
             m_currentDirectory = result.login.entryPath;
     }
     m_connectFailed = result.loginFailed;
+    m_transferCut = !outcome.ok && !outcome.cancelled && !result.loginFailed && outcome.cut;
     m_connectCause = result.loginFailed ? outcome.cause : QString();
     if (result.movedTo)
         m_currentDirectory = *result.movedTo;
@@ -441,5 +443,6 @@ void Inet::Cancel() {
     m_listingRead = 0;
     m_responseCode = 0;
     m_responseInfo = QStringLiteral("Cancelled");
+    m_transferCut = false;
     Q_EMIT StateChanged(kDisconnectedState);
 }

@@ -76,6 +76,9 @@ public:
     void Cancel();
     // The last command ended because the connect or the login failed.
     bool ConnectFailed() const { return m_connectFailed; }
+    // The last command failed because the server or the line broke it off (see
+    // FtpSession::Outcome::cut): trying it again may well succeed.
+    bool TransferCut() const { return m_transferCut; }
     // Why the last connect failed, one line for the user (see FailureCause); empty when it did not.
     QString ConnectCause() const { return m_connectCause; }
     // The last connect stopped before any credential was sent, because the server's identity (a
@@ -116,6 +119,10 @@ public:
     // directory it could not list in its report.
     bool errorsReportedByOperation() const { return m_errorsReportedByOperation; }
     void setErrorsReportedByOperation(bool set) { m_errorsReportedByOperation = set; }
+    // While set, a command broken off (TransferCut) is the running operation's to try again and,
+    // when it keeps breaking, to report: the windows show no box of their own for it.
+    bool cutsRetriedByOperation() const { return m_cutsRetriedByOperation; }
+    void setCutsRetriedByOperation(bool set) { m_cutsRetriedByOperation = set; }
 
 Q_SIGNALS:
     void StateChanged(int state);
@@ -147,6 +154,8 @@ private:
     bool m_connectFailed = false;
     QString m_connectCause;
     bool m_errorsReportedByOperation = false;
+    bool m_transferCut = false;
+    bool m_cutsRetriedByOperation = false;
     std::optional<UnsettledIdentity> m_unsettled;
     QString m_encryption;
     // Set up like a control that logged in at a bare host: whether that login settled on TLS.

@@ -3,8 +3,10 @@
 #include "platform/AppError.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
+#include "transfer/CutTransfers.h"
 #include "transfer/ProgressPanel.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <algorithm>
 #include <utility>
@@ -33,8 +35,9 @@ struct RunGuard {
 };
 } // namespace
 
-ParallelTransfer::ParallelTransfer(InetOperation& operation, QList<Inet*> controls, ProgressPanel& panel)
-    : m_operation(operation), m_controls(std::move(controls)), m_panel(panel) {}
+ParallelTransfer::ParallelTransfer(InetOperation& operation, QList<Inet*> controls, ProgressPanel& panel,
+                                   CutTransfers& cuts)
+    : m_operation(operation), m_controls(std::move(controls)), m_panel(panel), m_cuts(cuts) {}
 
 void ParallelTransfer::run(QList<FileTransfer> files) {
     // The largest first: a large file started last would leave the other connections idle at the
@@ -44,6 +47,18 @@ void ParallelTransfer::run(QList<FileTransfer> files) {
     QList<int> waiting;
     for (int i = 0; i < files.size(); ++i)
         waiting.append(i);
+    // A file broken off waits until its pause is over (ms on `clock`), and is tried so many times.
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> readyAt(files.size(), 0);
+    QList<int> retries(files.size(), 0);
+    const auto nextReady = [&]() -> qsizetype {
+        for (qsizetype i = 0; i < waiting.size(); ++i) {
+            if (readyAt[waiting[i]] <= clock.elapsed())
+                return i;
+        }
+        return -1;
+    };
     QList<Lane> lanes;
     for (Inet* control : std::as_const(m_controls))
         lanes.append(Lane{control});
@@ -88,23 +103,30 @@ void ParallelTransfer::run(QList<FileTransfer> files) {
 
     for (;;) {
         for (Lane& lane : lanes) {
-            if (lane.file >= 0 || lane.retired || waiting.isEmpty())
+            if (lane.file >= 0 || lane.retired)
                 continue;
+            const qsizetype ready = nextReady();
+            if (ready < 0)
+                break;
             m_operation.check();
-            lane.file = waiting.takeFirst();
+            lane.file = waiting.takeAt(ready);
             lane.done = 0;
             m_panel.setStep(files[lane.file].step);
             lane.control->Execute(files[lane.file].command);
         }
         const bool moving =
             std::any_of(lanes.cbegin(), lanes.cend(), [](const Lane& lane) { return lane.file >= 0; });
-        if (!moving)
+        if (!moving && waiting.isEmpty())
             break;
         show();
         m_operation.waitUntil([&] {
-            return std::any_of(lanes.cbegin(), lanes.cend(), [](const Lane& lane) {
-                return lane.file >= 0 && !lane.control->StillExecuting();
+            const bool laneFree = std::any_of(lanes.cbegin(), lanes.cend(), [](const Lane& lane) {
+                return lane.file < 0 && !lane.retired;
             });
+            return (laneFree && nextReady() >= 0) ||
+                   std::any_of(lanes.cbegin(), lanes.cend(), [](const Lane& lane) {
+                       return lane.file >= 0 && !lane.control->StillExecuting();
+                   });
         });
         for (Lane& lane : lanes) {
             if (lane.file < 0 || lane.control->StillExecuting())
@@ -116,6 +138,17 @@ void ParallelTransfer::run(QList<FileTransfer> files) {
                 // This server takes fewer connections: the others move the file.
                 lane.retired = true;
                 waiting.prepend(file);
+                continue;
+            }
+            if (lane.control->TransferCut()) {
+                if (retries[file] < CutTransfers::kMostRetries) {
+                    ++retries[file];
+                    readyAt[file] = clock.elapsed() + CutTransfers::pauseBefore(retries[file]);
+                    waiting.prepend(file);
+                    continue;
+                }
+                m_cuts.giveUp(files[file].name, *lane.control);
+                ++filesDone;
                 continue;
             }
             ++filesDone;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class CutTransfers;
 class Inet;
 class InetOperation;
 class ProgressPanel;
@@ -23,10 +24,13 @@ struct FileTransfer {
 // transfer at once (the operation's cancel stops every control's command, and each unfinished file
 // is left unwritten by its command). A server's refusal of one file is that file's error (state
 // 11 of its control); a copy that cannot log in (a server allowing fewer connections) drops out and
-// its file goes to another control; the window's own failing to log in raises 35754.
+// its file goes to another control; the window's own failing to log in raises 35754. A file broken
+// off by the server or the line waits its pause and goes to the next free control again, while the
+// others move on (see CutTransfers, which notes it when its retries are spent).
 class ParallelTransfer {
 public:
-    ParallelTransfer(InetOperation& operation, QList<Inet*> controls, ProgressPanel& panel);
+    ParallelTransfer(InetOperation& operation, QList<Inet*> controls, ProgressPanel& panel,
+                     CutTransfers& cuts);
 
     void run(QList<FileTransfer> files);
 
@@ -34,4 +38,5 @@ private:
     InetOperation& m_operation;
     QList<Inet*> m_controls;
     ProgressPanel& m_panel;
+    CutTransfers& m_cuts;
 };

@@ -10,6 +10,7 @@
 #include "remote/InetOperation.h"
 #include "remote/PartialDownload.h"
 #include "remote/RemotePath.h"
+#include "transfer/CutTransfers.h"
 #include "transfer/LocalPane.h"
 #include "transfer/ParallelTransfer.h"
 #include "transfer/ProgressPanel.h"
@@ -76,7 +77,28 @@ int TransferOperations::connectionsFor(qsizetype files) {
 
 void TransferOperations::transferInParallel(InetOperation& operation, const QList<FileTransfer>& files,
                                             int connections) {
-    ParallelTransfer(operation, m_connections->controls(connections), m_panel).run(files);
+    const QList<Inet*> controls = m_connections->controls(connections);
+    CutTransfers cuts(controls);
+    ParallelTransfer(operation, controls, m_panel, cuts).run(files);
+    cuts.report(m_window);
+}
+
+void TransferOperations::transferInTurn(InetOperation& operation, const QList<FileTransfer>& files) {
+    CutTransfers cuts({&operation.inet()});
+    m_fileCount = int(files.size());
+    for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
+        const FileTransfer& file = files[m_fileIndex - 1];
+        m_panel.setStep(file.step);
+        m_panel.clearFileProgress();
+        cuts.run(operation, file.command, file.name, [&](int retry) {
+            m_panel.setStep(QStringLiteral("The connection broke off; trying again (%1 of %2): ")
+                                .arg(retry)
+                                .arg(CutTransfers::kMostRetries) +
+                            file.step);
+        });
+    }
+    m_fileCount = 0;
+    cuts.report(m_window);
 }
 
 void TransferOperations::showFileProgress(qint64 done, qint64 total) {
@@ -188,26 +210,16 @@ void TransferOperations::sendFiles(const TransferRequest& request) {
     const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
         InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
         m_remote.noteChange();
-        if (const int connections = connectionsFor(request.names.size()); connections > 1) {
-            QList<FileTransfer> files;
-            for (const QString& name : request.names) {
-                const QString source = LocalPath::join(dir, name);
-                files.append({FtpCommand::put(source, RemotePath::join(remoteDir, name)),
-                              QStringLiteral("Sending ") + source, name, QFileInfo(source).size()});
-            }
-            transferInParallel(operation, files, connections);
-            m_remote.refresh(operation);
-            return;
-        }
-        m_fileCount = int(request.names.size());
-        for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
-            const QString& name = request.names[m_fileIndex - 1];
+        QList<FileTransfer> files;
+        for (const QString& name : request.names) {
             const QString source = LocalPath::join(dir, name);
-            m_panel.setStep(QStringLiteral("Sending ") + source);
-            m_panel.clearFileProgress();
-            operation.run(FtpCommand::put(source, RemotePath::join(remoteDir, name)));
+            files.append({FtpCommand::put(source, RemotePath::join(remoteDir, name)),
+                          QStringLiteral("Sending ") + source, name, QFileInfo(source).size()});
         }
-        m_fileCount = 0;
+        if (const int connections = connectionsFor(files.size()); connections > 1)
+            transferInParallel(operation, files, connections);
+        else
+            transferInTurn(operation, files);
         m_remote.refresh(operation);
     });
     m_fileCount = 0;
@@ -232,22 +244,14 @@ void TransferOperations::fetchFiles(const TransferRequest& request) {
             return FtpCommand::get(RemotePath::join(remoteDir, name), LocalPath::join(dir, name),
                                    m_remote.listedSize(name));
         };
-        if (const int connections = connectionsFor(request.names.size()); connections > 1) {
-            QList<FileTransfer> files;
-            for (const QString& name : request.names)
-                files.append({command(name), QStringLiteral("Downloading remote file - ") + name, name,
-                              m_remote.listedSize(name)});
+        QList<FileTransfer> files;
+        for (const QString& name : request.names)
+            files.append({command(name), QStringLiteral("Downloading remote file - ") + name, name,
+                          m_remote.listedSize(name)});
+        if (const int connections = connectionsFor(files.size()); connections > 1)
             transferInParallel(operation, files, connections);
-        } else {
-            m_fileCount = int(request.names.size());
-            for (m_fileIndex = 1; m_fileIndex <= m_fileCount; ++m_fileIndex) {
-                const QString& name = request.names[m_fileIndex - 1];
-                m_panel.setStep(QStringLiteral("Downloading remote file - ") + name);
-                m_panel.clearFileProgress();
-                operation.run(command(name));
-            }
-            m_fileCount = 0;
-        }
+        else
+            transferInTurn(operation, files);
         m_panel.ShowStop();
         shown = false;
         operation.pause(kRefillPause);

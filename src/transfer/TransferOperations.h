@@ -20,7 +20,8 @@ class RemotePane;
 // one is refused while one runs; Cancel ends the whole operation, and the list it changed is then
 // listed again. An upload or download asked for while another transfer runs joins the queue that
 // the progress panel shows (its questions asked at once) and runs when its turn comes; Cancel stops
-// the running transfer and empties the queue.
+// the running transfer and empties the queue. A file broken off by the server or the line is tried
+// again before anything is reported (see CutTransfers).
 class TransferOperations : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +61,12 @@ private:
     void showFileProgress(qint64 done, qint64 total);
     // How many connections a transfer of `files` files uses: the setting, for several files.
     static int connectionsFor(qsizetype files);
-    // Moves the files on that many connections within `operation`.
+    // Moves the files on that many connections within `operation`, then reports those that kept
+    // breaking off.
     void transferInParallel(InetOperation& operation, const QList<FileTransfer>& files, int connections);
+    // Moves the files one after another on the window's control: each step names its file, and
+    // one that keeps breaking off is reported at the end (see CutTransfers).
+    void transferInTurn(InetOperation& operation, const QList<FileTransfer>& files);
     QStringList selectedLocalNames(bool filesOnly) const;
     // `note` follows the list of names (the local side's word where nothing goes to a trash).
     bool confirmDelete(const QStringList& names, const QString& note = {});

@@ -544,6 +544,33 @@ private Q_SLOTS:
         QCOMPARE(listed(*w), (QStringList{"2001/", "My_Photo_1.jpg", "second.gif"}));
     }
 
+    // A server that breaks off every other transfer with "426": each dropped file broken off is tried
+    // again after a pause, from what the server kept of it, and arrives whole; nothing is reported
+    // beyond the drop's own boxes.
+    void droppedFilesBrokenOffAreTriedAgain() {
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.cutEvery = 2;
+        FTP_SERVER_START(breaking, FtpServer::Kind::Pyftpdlib, options);
+        Sandbox local;
+        QStringList paths;
+        QList<QByteArray> photos;
+        for (int i = 0; i < 3; ++i) {
+            photos << QByteArray(150'000 + i, char('a' + i));
+            paths << local.writeFile(QStringLiteral("drop%1.jpg").arg(i), photos.last());
+        }
+        auto w = connected({}, breaking.get());
+        for (int i = 0; i < 3; ++i)
+            dialogs.answer(MsgAnswer::Ok);
+        dropFiles(w->LV->viewport(), paths);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.pendingAnswers(), 0, 30000);
+        QTRY_COMPARE(listed(*w).size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(breaking->readFile(QStringLiteral("drop%1.jpg").arg(i)), photos[i]);
+        QVERIFY(breaking->transfersBrokenOff() >= 2);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+    }
+
     // A drop while another drop's files are sent waits its turn, shown in the status bar; a drop
     // taken out of the queue is never sent.
     void dropDuringADropWaitsItsTurn() {

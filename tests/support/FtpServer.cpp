@@ -174,6 +174,9 @@ bool FtpServer::startPyftpdlib(QString* error) {
             (m_options.cutAfterBytes > 0
                  ? QStringList{QStringLiteral("--cut-after"), QString::number(m_options.cutAfterBytes)}
                  : QStringList{}) +
+            (m_options.cutEvery > 0
+                 ? QStringList{QStringLiteral("--cut-every"), QString::number(m_options.cutEvery)}
+                 : QStringList{}) +
             (m_options.refuseRest ? QStringList{QStringLiteral("--refuse-rest")} : QStringList{}) +
             (m_options.maxSessions > 0
                  ? QStringList{QStringLiteral("--max-sessions"), QString::number(m_options.maxSessions)}
@@ -407,6 +410,13 @@ int FtpServer::uploadsEnded() const {
         return 0;
     const QByteArray text = log.readAll();
     return int(text.count("] OK UPLOAD: ") + text.count("] FAIL UPLOAD: "));
+}
+
+int FtpServer::transfersBrokenOff() const {
+    if (m_kind != Kind::Pyftpdlib)
+        return 0;
+    m_output += m_process->readAllStandardOutput();
+    return int(m_output.count("CUT-426"));
 }
 
 int FtpServer::idleTimeouts() const {

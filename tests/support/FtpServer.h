@@ -43,6 +43,9 @@ public:
         // pyftpdlib: the first data transfer that has moved this many bytes is cut there (its data and
         // control connections dropped, as a broken line drops them); later ones pass.
         qint64 cutAfterBytes = 0;
+        // pyftpdlib: every so many transfers of a file's data (either way) break off midway with
+        // "426", the control connection kept: a download after half the file, an upload after 32 KB.
+        int cutEvery = 0;
         bool refuseRest = false; // pyftpdlib: REST is refused ("502"), as by a server without restarts
         int maxSessions = 0;     // pyftpdlib: sessions beyond this many at once are refused ("421")
         // TLS: offered on request (AUTH TLS), or from the first byte (vsftpd only).
@@ -93,6 +96,8 @@ public:
     int uploadsEnded() const;
     // pyftpdlib with Options::logLines: the bytes each finished download sent, in order.
     QList<qint64> sentCounts() const;
+    // pyftpdlib with Options::cutEvery: how many transfers it has broken off so far.
+    int transfersBrokenOff() const;
     // How many sessions the server has dropped for being idle so far.
     int idleTimeouts() const;
     bool isRunning() const;

@@ -14,6 +14,9 @@ a password). With --log-commands it prints
 A broken line: with --cut-after the first data transfer (either way) that has moved that many bytes
 is cut there, its data and control connections dropped at once, and "CUT" printed; later transfers
 pass. "UPLOAD-ENDED" is printed when an upload's data connection has closed, whole or not.
+With --cut-every N every Nth transfer of a file's data (RETR, STOR, APPE; counted over all sessions)
+breaks off midway, a download after half the file's bytes and an upload after 32 KB: the data
+connection closes, the control connection stays and answers "426", and "CUT-426" is printed.
 --refuse-rest answers REST as a server without restarts does; --max-sessions refuses sessions
 beyond that many at once ("421"). With --log-lines a download that ends prints "SENT <bytes>".
 """
@@ -21,6 +24,7 @@ import argparse
 import asynchat
 import collections
 import itertools
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -71,6 +75,7 @@ def main():
     parser.add_argument("--tls-required", action="store_true")
     parser.add_argument("--log-commands", action="store_true")
     parser.add_argument("--cut-after", type=int, default=0)
+    parser.add_argument("--cut-every", type=int, default=0)
     parser.add_argument("--refuse-rest", action="store_true")
     parser.add_argument("--max-sessions", type=int, default=0)
     args = parser.parse_args()
@@ -215,6 +220,48 @@ def main():
                 super().close()
 
         Handler.dtp_handler = Cutting
+
+    if args.cut_every:
+        transfers = itertools.count(1)
+
+        class Breaking(Handler.dtp_handler):
+            def use_sendfile(self):
+                return False
+
+            def _breaks_at(self):
+                if self.file_obj is None:  # a listing
+                    return None
+                if not hasattr(self, "_break_at"):
+                    self._break_at = None
+                    if next(transfers) % args.cut_every == 0:
+                        self._break_at = (32 * 1024 if self.receive
+                                          else os.fstat(self.file_obj.fileno()).st_size // 2)
+                return self._break_at
+
+            def send(self, data):
+                at = self._breaks_at()
+                if at is None:
+                    return super().send(data)
+                left = at - self.tot_bytes_sent
+                sent = super().send(data[:left]) if left > 0 else 0
+                if self.tot_bytes_sent >= at:
+                    self._break()
+                return sent
+
+            def handle_read(self):
+                super().handle_read()
+                at = self._breaks_at()
+                if at is not None and not self._closed and self.tot_bytes_received >= at:
+                    self._break()
+
+            handle_read_event = handle_read
+
+            def _break(self):
+                say("CUT-426")
+                self._resp = ("426 Connection closed; transfer aborted.", lambda *a: None)
+                self.close()
+
+        Handler.dtp_handler = Breaking
 
     if delay:
         class DelayedPassive(Handler.passive_dtp):

@@ -13,11 +13,15 @@
 #include "remote/InetOperation.h"
 #include "remote/PartialDownload.h"
 #include "remote/TrustStore.h"
+#include "transfer/CutTransfers.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -416,6 +420,127 @@ private Q_SLOTS:
             QCOMPARE(linesStarting(lines, "REST ").size(), 1);
             QCOMPARE(linesStarting(lines, "APPE "), QStringList());
             QCOMPARE(linesStarting(lines, uploads ? "STOR " : "RETR ").size(), uploads ? 2 : 3);
+        }
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        w->close();
+    }
+
+    // A server that breaks off every third transfer with "426": each file broken off is tried again
+    // after a pause (a large one from its part) and every file arrives whole, one after another and
+    // on several connections, both ways; nothing is reported.
+    void brokenOffTransfersAreTriedAgain_data() {
+        QTest::addColumn<bool>("uploads");
+        QTest::addColumn<int>("connections");
+        QTest::newRow("downloads, one after another") << false << 1;
+        QTest::newRow("downloads, on three connections") << false << 3;
+        QTest::newRow("uploads, one after another") << true << 1;
+        QTest::newRow("uploads, on three connections") << true << 3;
+    }
+    void brokenOffTransfersAreTriedAgain() {
+        QFETCH(bool, uploads);
+        QFETCH(int, connections);
+        Settings::Keys::TransferConnections.write(QString::number(connections));
+        FtpServer::Options options;
+        options.logLines = true;
+        options.cutEvery = 3;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        const QString local = freshDir();
+        QMap<QString, QByteArray> photos;
+        for (int i = 0; i < 6; ++i)
+            photos.insert(QStringLiteral("small%1.jpg").arg(i), randomBytes(150'000 + i * 1000, 40 + i));
+        photos.insert("large.jpg", kPhoto);
+        for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo) {
+            if (uploads)
+                writeLocal(local + "/" + photo.key(), photo.value());
+            else
+                server->writeFile(photo.key(), photo.value());
+        }
+        MainStandIn main(*server);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        if (uploads) {
+            selectEntries(lvLoc(w), photos.keys());
+            dialogs.answer(MsgAnswer::Yes);
+            trigger(w, "mnuLVLocUpload");
+        } else {
+            selectEntries(lvRem(w), photos.keys());
+            trigger(w, "mnuLVRemDownload");
+        }
+        for (auto photo = photos.cbegin(); photo != photos.cend(); ++photo)
+            QCOMPARE(uploads ? server->readFile(photo.key()) : readLocal(local + "/" + photo.key()),
+                     photo.value());
+        QCOMPARE(parts(local), QStringList());
+        QVERIFY2(server->transfersBrokenOff() >= 2,
+                 qPrintable(QString::number(server->transfersBrokenOff())));
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        w->close();
+    }
+
+    // A file that breaks off at every try is given up after three more, the others still arrive,
+    // and one box names the files not copied. Cancel in a pause stops at once: nothing more is
+    // tried, and the next operation runs.
+    void transferThatKeepsBreakingIsReportedByName_data() {
+        QTest::addColumn<int>("connections");
+        QTest::addColumn<bool>("cancels");
+        QTest::newRow("one after another") << 1 << false;
+        QTest::newRow("on two connections") << 2 << false;
+        QTest::newRow("Cancel in the pause before a try") << 1 << true;
+    }
+    void transferThatKeepsBreakingIsReportedByName() {
+        QFETCH(int, connections);
+        QFETCH(bool, cancels);
+        Settings::Keys::TransferConnections.write(QString::number(connections));
+        FtpServer::Options options;
+        options.logLines = true;
+        options.cutEvery = 1;
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        server->writeFile("a.jpg", randomBytes(150'000, 50));
+        server->writeFile("b.jpg", randomBytes(160'000, 51));
+        const QString local = freshDir();
+        MainStandIn main(*server);
+        ScriptedDialogs dialogs;
+        auto w = openTransferWindow(main, local);
+        const auto retrs = [&] { return linesStarting(server->receivedLines(), "RETR ").size(); };
+        QTimer watch;
+        if (cancels) {
+            // Pressed while the step shows the pause before the first retry.
+            auto* step = w->findChild<QLabel*>("lblXfer");
+            QVERIFY(step);
+            auto* cancel = w->findChild<QPushButton*>("cmdXferCancel");
+            QObject::connect(&watch, &QTimer::timeout, w, [&, step, cancel] {
+                if (step->text().contains("trying again")) {
+                    watch.stop();
+                    const qsizetype before = retrs();
+                    cancel->click();
+                    // The control is free at once, and no other try follows.
+                    QVERIFY(!w->Inet1().operations().busy());
+                    QCOMPARE(before, 1);
+                }
+            });
+            watch.start(5);
+        } else {
+            dialogs.answer(MsgAnswer::Ok);
+        }
+        selectEntries(lvRem(w), {"a.jpg", "b.jpg"});
+        trigger(w, "mnuLVRemDownload");
+        QVERIFY(!QFile::exists(local + "/a.jpg"));
+        QVERIFY(!QFile::exists(local + "/b.jpg"));
+        if (cancels) {
+            QCOMPARE(retrs(), 1);
+            // The next operation runs.
+            InetOperation operation(w->Inet1());
+            QVERIFY(!operation.list("/").isEmpty());
+            QCOMPARE(retrs(), 1);
+            QCOMPARE(dialogs.messageTexts(), QStringList());
+        } else {
+            QCOMPARE(retrs(), 2 * (1 + CutTransfers::kMostRetries));
+            const QStringList messages = dialogs.messageTexts();
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].contains("a.jpg - Error code") &&
+                         messages[0].contains("b.jpg - Error code") && messages[0].contains("426"),
+                     qPrintable(messages[0]));
         }
         QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
         QCOMPARE(dialogs.pendingAnswers(), 0);

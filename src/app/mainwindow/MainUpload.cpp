@@ -7,6 +7,7 @@
 #include "remote/InetOperation.h"
 #include "remote/RemoteListing.h"
 #include "remote/RemotePath.h"
+#include "transfer/CutTransfers.h"
 #include "transfer/TransferQueue.h"
 
 #include <QDropEvent>
@@ -61,13 +62,15 @@ void frmMain::uploadDroppedFiles(const QStringList& localPaths) {
 bool frmMain::sendDroppedFiles(const QStringList& localPaths) {
     return guarded(kModule, QStringLiteral("LV_OLEDragDrop"), [this, &localPaths] {
         InetOperation operation(*m_inet);
+        CutTransfers cuts({m_inet});
         for (const QString& path : localPaths) {
             sbPanel1->setText(QStringLiteral("Sending:\r\n") + path);
             const QString remote = RemotePath::join(txtDir->text(), uploadName(path));
             setCursor(Qt::WaitCursor);
-            operation.run(FtpCommand::put(path, remote));
+            cuts.run(operation, FtpCommand::put(path, remote), path);
             msgBox(QStringLiteral("PUT ") + path + QLatin1Char(' ') + remote);
         }
+        cuts.report(this);
         listDirectory(operation, txtDir->text());
     });
 }
