@@ -62,15 +62,18 @@ void frmMain::uploadDroppedFiles(const QStringList& localPaths) {
 bool frmMain::sendDroppedFiles(const QStringList& localPaths) {
     return guarded(kModule, QStringLiteral("LV_OLEDragDrop"), [this, &localPaths] {
         InetOperation operation(*m_inet);
-        CutTransfers cuts({m_inet});
-        for (const QString& path : localPaths) {
-            sbPanel1->setText(QStringLiteral("Sending:\r\n") + path);
-            const QString remote = RemotePath::join(txtDir->text(), uploadName(path));
-            setCursor(Qt::WaitCursor);
-            cuts.run(operation, FtpCommand::put(path, remote), path);
-            msgBox(QStringLiteral("PUT ") + path + QLatin1Char(' ') + remote);
+        {
+            // Only the files' transfers are tried again; the listing after them reports as ever.
+            CutTransfers cuts({m_inet});
+            for (const QString& path : localPaths) {
+                sbPanel1->setText(QStringLiteral("Sending:\r\n") + path);
+                const QString remote = RemotePath::join(txtDir->text(), uploadName(path));
+                setCursor(Qt::WaitCursor);
+                cuts.run(operation, FtpCommand::put(path, remote), path);
+                msgBox(QStringLiteral("PUT ") + path + QLatin1Char(' ') + remote);
+            }
+            cuts.report(this);
         }
-        cuts.report(this);
         listDirectory(operation, txtDir->text());
     });
 }
