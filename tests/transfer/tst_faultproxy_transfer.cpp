@@ -241,11 +241,12 @@ class FaultProxyTransferTest : public QObject {
     QString freshDir() { return m_box.makeDir(QStringLiteral("local%1").arg(++m_dirs)); }
 
     // A part left by a download, or a partial upload noted, the line cut at every try (through
-    // the same proxy: a part is continued on the server it came from only).
+    // the same proxy: a part is continued on the server it came from only). A download's every try
+    // moves so little that all the tries a broken-off file gets do not complete it.
     void leavePart(MainStandIn& main, const FtpServer& server, FtpFaultProxy& proxy, const QString& local,
                    bool upload, ScriptedDialogs& dialogs) {
         QVERIFY(proxy.setRules(
-            {upload ? "0*cut-line 1000000 STOR" : "0*cut-line 1000000 RETR", "0*cut-line 10 APPE"}));
+            {upload ? "0*cut-line 1000000 STOR" : "0*cut-line 200000 RETR", "0*cut-line 10 APPE"}));
         main.inet.setRemotePort(proxy.port());
         auto w = openTransferWindow(main, local);
         if (upload) {
