@@ -1350,6 +1350,8 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         }
         watchProgress(request, true);
         Outcome outcome = finish(request, perform(request));
+        if (outcome.ok && !sftp())
+            outcome = heldWhole(remote, source.size());
         // What was read of the local file is the most the server can hold of it. (libcurl's count of
         // bytes sent can be less: over SFTP it counts what the server acknowledged, and a break
         // loses the acknowledgements of writes that did arrive.)
@@ -1364,6 +1366,24 @@ FtpSession::Outcome FtpSession::put(const QString& localFile, const QString& rem
         }
         return outcome;
     });
+}
+
+FtpSession::Outcome FtpSession::heldWhole(const QString& remote, qint64 size) {
+    // A server may call an upload complete whose data connection broke after our last bytes had
+    // left for the socket's buffers; the size it holds tells. One without SIZE is taken at its word.
+    RemoteFacts there;
+    Outcome outcome = ask({"TYPE I", "SIZE " + wirePath(remote)}, &there);
+    if (!outcome.ok || there.size < 0 || there.size >= size) {
+        outcome.ok = true;
+        return outcome;
+    }
+    outcome =
+        localFailure(CURLE_PARTIAL_FILE, QStringLiteral("Only %1 of %2 bytes of %3 arrived at the server.")
+                                             .arg(there.size)
+                                             .arg(size)
+                                             .arg(remote));
+    outcome.cut = true;
+    return outcome;
 }
 
 FtpSession::Outcome FtpSession::sameTail(const QString& remote, QFile& source, qint64 end, bool* same) {

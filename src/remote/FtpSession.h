@@ -170,6 +170,8 @@ private:
     Outcome quote(const QByteArray& command);
     // Whether the server's file ends, at `end`, with the same stretch of bytes as `source` has
     // before `end` (see kResumeOverlap): `same` is false where it cannot be read or holds more.
+    // After an upload the server called complete: a failure, cut, when it holds less than `size`.
+    Outcome heldWhole(const QString& remote, qint64 size);
     Outcome sameTail(const QString& remote, QFile& source, qint64 end, bool* same);
     Outcome directoryLinks(const QString& dir, const QStringList& links, QSet<QString>* directories);
     QByteArray url(const QString& absolutePath, bool directory) const;

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void cancelEndsAFlood();
     void nameThatIsNotUtf8StillWorks();
     void cutDownloadKeepsTheLocalFile();
+    void shortUploadTheServerCallsCompleteIsSentAgain();
     void fifoIsRefusedBeforeAnythingBlocks();
     void sameCredentialsOnASecondServer();
 };
@@ -180,6 +181,32 @@ void InetHostileTest::cutDownloadKeepsTheLocalFile() {
     QCOMPARE(existing.readAll(), QByteArray("old photo"));
     // Nothing of the cut transfer is left beside it.
     QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+}
+
+// The server answers 226 but holds half the file (its data connection broke after our last bytes
+// had left): the size it holds tells, and the rest is sent after what it holds.
+void InetHostileTest::shortUploadTheServerCallsCompleteIsSentAgain() {
+    const auto server = startHostile(QStringLiteral("short-stor"));
+    QVERIFY2(server, qPrintable(FtpServer::lastError()));
+    QTemporaryDir local;
+    QByteArray photo(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < photo.size(); ++i)
+        photo[i] = char(i * 7 % 251);
+    const QString source = local.filePath(QStringLiteral("photo.jpg"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(photo) == photo.size());
+    file.close();
+
+    Inet inet;
+    InetRunner runner(inet);
+    runner.connectTo(*server);
+    runner.run(FtpCommand::put(source, QStringLiteral("photo.jpg")));
+    QCOMPARE(runner.states().last(), 12);
+    QCOMPARE(server->readFile(QStringLiteral("photo.jpg")), photo);
+    const QList<QByteArray> received = server->receivedCommands();
+    QVERIFY2(std::any_of(received.begin(), received.end(),
+                         [](const QByteArray& line) { return line.startsWith("'APPE "); }),
+             qPrintable(received.join(" | ")));
 }
 
 void InetHostileTest::fifoIsRefusedBeforeAnythingBlocks() {

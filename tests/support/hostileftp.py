@@ -14,6 +14,8 @@ Cases:
   421-list   MLSD and LIST are answered 421, and the connection stays open
   latin1     names are bytes, not UTF-8 (sent and taken as they are)
   short-retr RETR announces the file's whole size in its 150 reply, sends half of it, then 226
+  short-stor the first STOR of each file keeps only the first half of what arrived, and still says 226
+             (as a server whose data connection broke after the client's last bytes left it)
   link-facts as pure-ftpd: MLST of a symbolic link answers the link's own facts (type=OS.unix=slink,
              the link's own unique fact), while MLSD starts with a cdir line that names the listed
              directory itself (the link's target)
@@ -106,11 +108,15 @@ def main():
     parser.add_argument("--case", required=True)
     args, _ = parser.parse_known_args()
 
+    shortened = set()
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
 
     class Handler(FTPHandler):
+        last_command = ""
+
         def pre_process_command(self, line, cmd, arg):
+            self.last_command = cmd
             # An endless walk's commands are not kept: the test measures its own process's memory.
             if not args.case.startswith("endless-tree"):
                 say("CMD " + repr(line))
@@ -202,6 +208,13 @@ def main():
             finally:
                 self.respond = respond
             return file
+
+        def on_file_received(self, file):
+            if args.case == "short-stor" and self.last_command == "STOR" and file not in shortened:
+                shortened.add(file)
+                with open(file, "r+b") as received:
+                    received.truncate(os.path.getsize(file) // 2)
+            super().on_file_received(file)
 
         def ftp_PWD(self, line):
             if args.case == "pwd-cr":

@@ -376,13 +376,8 @@ private Q_SLOTS:
         auto w = openTransferWindow(main, local);
         runOperation(w, operation, dialogs);
         QVERIFY2(proxy->fired() > 0, qPrintable("the fault never came: " + proxy->commands().join(" | ")));
-        // pyftpdlib calls an upload whose data connection was reset complete ("226"), and all the
-        // program had handed over lay in the socket buffers by then: nothing but asking the file's
-        // size after the upload would tell it that the server holds half.
-        // (When the reset reached the program while it was still sending, it reports the failure.)
-        if (operation.endsWith("put") && rules.join(' ').contains("cut-data") && errors(dialogs).isEmpty() &&
-            !uploadedWhole(*server, operation))
-            QEXPECT_FAIL("", "an upload the server calls complete is not checked against its size", Continue);
+        // pyftpdlib calls an upload whose data connection was reset complete ("226") when all the
+        // program had handed over lay in the socket buffers by then: the size it holds tells.
         checkOutcome(*server, w, local, operation, dialogs,
                      QRegularExpression("cut-(data|line)").match(rules.join(' ')).hasMatch());
         if (QTest::currentTestFailed())
