@@ -91,6 +91,11 @@ public:
     // The security of the session since its login, as the padlock's tool tip says it: "FTP over
     // TLS 1.3", "SFTP" or "Not encrypted: the password was sent in clear"; empty when not logged in.
     QString Encryption() const { return m_loggedIn ? m_encryption : QString(); }
+    // The certificate or host key of the session since its login, with who vouched for it (see
+    // ServerIdentity::verifiedBy); nothing when not logged in or over plain FTP.
+    std::optional<ServerIdentity> SessionIdentity() const {
+        return m_loggedIn ? m_identity : std::optional<ServerIdentity>();
+    }
     bool Encrypted() const;
     // Takes over the identities another control's user trusted in this run, also those the store
     // could not keep (a window's own copy of the main window's control).
@@ -149,6 +154,8 @@ private:
     bool m_errorsReportedByOperation = false;
     std::optional<UnsettledIdentity> m_unsettled;
     QString m_encryption;
+    // What the last login to this server saw.
+    std::optional<ServerIdentity> m_identity;
     // Set up like a control that logged in at a bare host: whether that login settled on TLS.
     std::optional<bool> m_copiedTls;
     // Identities trusted in this run, by kind, host and port: pinned even when the store could not
