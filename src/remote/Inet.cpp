@@ -222,6 +222,8 @@ FtpSession::Server Inet::loginServer() {
             server.pinned = *accepted;
         else if (const auto stored = TrustStore::forKind(kind).find(address->host, address->port))
             server.pinned = stored->fingerprint;
+        else if (m_identity && m_identity->kind == kind)
+            server.pinned = m_identity->fingerprint;
     }
     return server;
 }
@@ -266,6 +268,7 @@ void Inet::setUpLike(const Inet& control) {
     setAccessType(control.AccessType());
     setProtocol(control.Protocol());
     adoptTrustedIdentities(control);
+    m_identity = control.m_identity;
     std::optional<bool> tls;
     if (control.m_loggedIn && !control.m_encryption.isEmpty())
         tls = control.Encrypted();

@@ -102,6 +102,8 @@ public:
     void adoptTrustedIdentities(const Inet& other);
     // Sets this control up to log in like `control`: the same address with its scheme, user,
     // password, port, time-out and trusted identities, so that it speaks whatever that one speaks.
+    // Its logins expect the identity the control's login saw: any other that no authority vouches
+    // for is refused as a changed identity, never asked about as a new one.
     // Unchanged values keep this control's session; a changed one makes it log in anew. At a bare host
     // the copy takes the TLS the control's login settled: required where the server gave it (a copy
     // never falls back to clear text), not asked for where the server refused it (no refused AUTH
@@ -154,7 +156,8 @@ private:
     bool m_errorsReportedByOperation = false;
     std::optional<UnsettledIdentity> m_unsettled;
     QString m_encryption;
-    // What the last login to this server saw.
+    // What the last login to this server saw (or the control this one was set up like): a later login
+    // expects it where nothing else is trusted, so that a change is told as one.
     std::optional<ServerIdentity> m_identity;
     // Set up like a control that logged in at a bare host: whether that login settled on TLS.
     std::optional<bool> m_copiedTls;
