@@ -1,5 +1,6 @@
 #include "remote/ServerIdentityText.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace ServerIdentityText {
@@ -89,6 +90,42 @@ QString removalConfirmation(const UnsettledIdentity& unsettled) {
                           "the %3 it shows now.")
         .arg(serverName(presented), unsettled.storedFingerprint,
              isCertificate(presented) ? QStringLiteral("certificate") : QStringLiteral("host key"));
+}
+
+IdentityQuestion sessionDetails(const QString& encryption, const std::optional<ServerIdentity>& identity,
+                                const std::optional<TrustStore::Entry>& stored) {
+    IdentityQuestion shown;
+    shown.details = true;
+    shown.title = QStringLiteral("Connection security");
+    QStringList lines{encryption};
+    if (identity) {
+        lines << QString() << details(*identity)
+              << QStringLiteral("SHA-256 fingerprint: ") + identity->fingerprint << QString();
+        const QString what =
+            isCertificate(*identity) ? QStringLiteral("certificate") : QStringLiteral("host key");
+        if (!identity->verifiedBy.isEmpty())
+            lines << QStringLiteral("Verified by the authority \"%1\".").arg(identity->verifiedBy);
+        else if (stored && stored->trustedOn.isValid())
+            lines << QStringLiteral("Trusted by you on %1.")
+                         .arg(QLocale::c().toString(stored->trustedOn, QStringLiteral("d MMMM yyyy")));
+        else if (stored)
+            lines << QStringLiteral("Trusted by you (with an earlier version of this program).");
+        else
+            lines << QStringLiteral(
+                "Trusted by you for as long as the program runs: it could not be stored.");
+        shown.forgettable = stored.has_value();
+        if (shown.forgettable)
+            lines << QStringLiteral(
+                         "Forget this trust, and the next connect asks about the server's %1 again.")
+                         .arg(what);
+    }
+    shown.text = lines.join(QLatin1Char('\n'));
+    return shown;
+}
+
+QString forgetConfirmation(const ServerIdentity& identity) {
+    return QStringLiteral("Forget that you trust %1 (%2)? The next connect asks again.")
+        .arg(serverName(identity), identity.fingerprint);
 }
 
 } // namespace ServerIdentityText
