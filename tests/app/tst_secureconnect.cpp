@@ -126,11 +126,11 @@ private Q_SLOTS:
         QVERIFY(details.identityDetails && details.identityForgettable);
         const QString trustedOn =
             QLocale::c().toString(QDateTime::currentDateTimeUtc().date(), QStringLiteral("d MMMM yyyy"));
-        for (const QString& shown :
-             {QStringLiteral("FTP over TLS 1."), QStringLiteral("Subject: O=Corvala self-signed first,CN=127.0.0.1"),
-              QStringLiteral("SHA-256 fingerprint: ") +
-                  TestCertificates::opensslFingerprint(TestCertificates::selfSigned()),
-              QStringLiteral("Trusted by you on ") + trustedOn + QLatin1Char('.')})
+        for (const QString& shown : {QStringLiteral("FTP over TLS 1."),
+                                     QStringLiteral("Subject: O=Corvala self-signed first,CN=127.0.0.1"),
+                                     QStringLiteral("SHA-256 fingerprint: ") +
+                                         TestCertificates::opensslFingerprint(TestCertificates::selfSigned()),
+                                     QStringLiteral("Trusted by you on ") + trustedOn + QLatin1Char('.')})
             QVERIFY2(details.text.contains(shown), qPrintable(details.text));
         QVERIFY(TrustStore::certificates().find(server->host(), server->port()));
 
@@ -192,6 +192,29 @@ private Q_SLOTS:
         for (const QByteArray& command : server->receivedCommands())
             QVERIFY2(!command.startsWith("PASS") && !command.startsWith("USER"), command.constData());
         QCOMPARE(dialogs.messageTexts(), QStringList());
+    }
+
+    // A certificate the user did not trust ends the connect with a message that says so, and never
+    // asks the user to check a password that was not sent.
+    void refusedCertificateIsNoPasswordProblem() {
+        ScriptedDialogs dialogs;
+        auto server = tlsServer(Tls::Explicit);
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity(IdentityAnswer::Cancel);
+        dialogs.answer(MsgAnswer::Ok);
+        connectWith(w, server->address(), *server);
+        QCOMPARE(dialogs.last().title, QStringLiteral("Unable to connect."));
+        const QString text = dialogs.last().text;
+        QVERIFY2(text.startsWith(
+                     QStringLiteral("Not connected to '") + server->address() +
+                     QStringLiteral("': the server's identity was not accepted, and no password "
+                                    "was sent.\nThe server's certificate is not trusted: self-signed")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("password are correct")), qPrintable(text));
+        QCOMPARE(server->logins(), 0);
+        QCOMPARE(dialogs.pendingAnswers(), 0);
     }
 
     // The same over SFTP: Disconnect at the host key question; no password reaches sshd.
