@@ -9,8 +9,6 @@ secure protocol: the server's identity as the program shows it when it asks whet
 Runs until it is stopped (SIGTERM or SIGINT).
 """
 import argparse
-import base64
-import hashlib
 import os
 import sys
 
@@ -90,7 +88,8 @@ def make_tree(root):
 
 def make_certificate(state):
     """A self-signed certificate for 127.0.0.1 and its key, made once into `state`; returns their
-    paths and the fingerprint of the certificate's public key as the program shows it."""
+    paths and the certificate's SHA-256 fingerprint as the program and `openssl x509 -fingerprint
+    -sha256` show it."""
     from OpenSSL import crypto
 
     certfile = os.path.join(state, "certificate.pem")
@@ -113,8 +112,7 @@ def make_certificate(state):
             f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, certificate))
     with open(certfile, "rb") as f:
         certificate = crypto.load_certificate(crypto.FILETYPE_PEM, f.read())
-    spki = crypto.dump_publickey(crypto.FILETYPE_ASN1, certificate.get_pubkey())
-    return certfile, keyfile, "SHA256:" + base64.b64encode(hashlib.sha256(spki).digest()).decode()
+    return certfile, keyfile, certificate.digest("sha256").decode()
 
 
 def ftp_handler(protocol, state):

@@ -14,8 +14,9 @@ from paramiko.sftp import SFTP_FAILURE, SFTP_NO_SUCH_FILE, SFTP_OK, SFTP_PERMISS
 
 
 def fingerprint(key):
-    """The host key as the program shows it: "SHA256:" and the base64 of the key blob's SHA-256."""
-    return "SHA256:" + base64.b64encode(hashlib.sha256(key.asbytes()).digest()).decode()
+    """The host key as the program and `ssh-keygen -l` show it: "SHA256:" and the base64 of the key
+    blob's SHA-256, without padding."""
+    return "SHA256:" + base64.b64encode(hashlib.sha256(key.asbytes()).digest()).decode().rstrip("=")
 
 
 class _Account(paramiko.ServerInterface):

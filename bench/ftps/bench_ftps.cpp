@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(TestCertificates::lastError()));
         return 1;
     }
-    qputenv("CORVALA_TEST_CA", QFile::encodeName(authority));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(authority));
     FtpServer::Options options;
     options.tls = FtpServer::Options::Tls::Explicit;
     options.tlsRequired = true;

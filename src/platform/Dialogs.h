@@ -37,6 +37,10 @@ struct IdentityQuestion {
     QString title;
     QString text;         // host, the identity's details and fingerprints, as lines
     bool changed = false; // the warning: buttons to remove the stored identity or to close
+    // The padlock's details of a session: a button to forget the stored trust (when `forgettable`)
+    // and one to close; answered Remove and Cancel.
+    bool details = false;
+    bool forgettable = false;
     // Polled while the question is open: true closes it unanswered (the operation that asked was
     // cancelled: a disconnect, a newer connect, the end of the program).
     std::function<bool()> abandoned;

@@ -129,17 +129,26 @@ bool QtDialogs::choosePrinter(QPrinter& printer, QWidget* parent) {
 }
 
 IdentityAnswer QtDialogs::askServerIdentity(const IdentityQuestion& question, QWidget* parent) {
-    QMessageBox box(question.changed ? QMessageBox::Critical : QMessageBox::Warning, question.title,
-                    question.text, QMessageBox::NoButton, parentOrActive(parent));
+    const QMessageBox::Icon icon = question.details   ? QMessageBox::Information
+                                   : question.changed ? QMessageBox::Critical
+                                                      : QMessageBox::Warning;
+    QMessageBox box(icon, question.title, question.text, QMessageBox::NoButton, parentOrActive(parent));
     box.setTextFormat(Qt::PlainText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Window-modal: the window's other controls (Disconnect, Exit) stay reachable from elsewhere.
     box.setWindowModality(Qt::WindowModal);
-    QPushButton* accept =
-        question.changed
-            ? box.addButton(QStringLiteral("&Remove the stored identity..."), QMessageBox::DestructiveRole)
-            : box.addButton(QStringLiteral("&Trust this server"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(question.changed ? QMessageBox::Close : QMessageBox::Cancel);
+    QPushButton* accept = nullptr;
+    if (question.details) {
+        if (question.forgettable)
+            accept = box.addButton(QStringLiteral("&Forget this trust..."), QMessageBox::DestructiveRole);
+    } else {
+        accept = question.changed
+                     ? box.addButton(QStringLiteral("&Remove the stored identity..."),
+                                     QMessageBox::DestructiveRole)
+                     : box.addButton(QStringLiteral("&Trust this server"), QMessageBox::AcceptRole);
+    }
+    QPushButton* cancel =
+        box.addButton(question.changed || question.details ? QMessageBox::Close : QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
     QTimer watch;
@@ -153,7 +162,7 @@ IdentityAnswer QtDialogs::askServerIdentity(const IdentityQuestion& question, QW
     box.exec();
     if (question.abandoned && question.abandoned())
         return IdentityAnswer::Cancel;
-    if (box.clickedButton() != accept)
+    if (!accept || box.clickedButton() != accept)
         return IdentityAnswer::Cancel;
-    return question.changed ? IdentityAnswer::Remove : IdentityAnswer::Trust;
+    return question.changed || question.details ? IdentityAnswer::Remove : IdentityAnswer::Trust;
 }

@@ -21,7 +21,13 @@ void fillFromDefaultServer(QString& host, QString& login, QString& pass) {
 }
 
 void report(const AppError& error, const QString& host, const Inet& inet) {
-    if (error.number() == ErrorNumber::CannotConnect) {
+    if (error.number() == ErrorNumber::CannotConnect && inet.Unsettled()) {
+        // Stopped at the server's identity: no password went out, so none can be at fault.
+        msgBox(QStringLiteral("Not connected to '") + host +
+                   QStringLiteral("': the server's identity was not accepted, and no password was sent.\n") +
+                   inet.ConnectCause(),
+               MsgButtons::Ok, MsgIcon::Information, QStringLiteral("Unable to connect."));
+    } else if (error.number() == ErrorNumber::CannotConnect) {
         QString text = QStringLiteral("Unable to connect to remote server '") + host +
                        QStringLiteral("', make sure your user name and password are correct. If you are sure "
                                       "they are correct the server may be experiencing dificulties at this "

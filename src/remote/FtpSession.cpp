@@ -427,19 +427,12 @@ void FtpSession::configureTls(CURL* easy) const {
     curl_easy_setopt(easy, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TlsPeer::onSslContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, const_cast<TlsPeer*>(&m_tls));
-    // The identity is settled in the handshake, before USER and PASS: either the system's trust
-    // store vouches for the certificate and the host name, or its public key is the one the user
-    // trusted for this server. libcurl checks the pinned key on every connection of the session.
-    if (const QByteArray pin = TlsPeer::pinnedKeyOption(m_server.pinned); !pin.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, pin.constData());
-    } else {
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (const QByteArray authority = TlsPeer::testAuthorityFile(); !authority.isEmpty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, authority.constData());
-    }
+    // The identity is settled in each handshake, before USER and PASS, by TlsPeer alone: an
+    // authority this computer trusts vouches for the certificate and the host name, or it is the
+    // one the user trusted for this server. libcurl's own checks would stop at the first failure and
+    // say too little to ask the user about.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
 }
 
 FtpSession::Performed FtpSession::perform(Request& request, bool keep) {
@@ -668,6 +661,7 @@ void FtpSession::startLogin(const Server& server) {
     m_keptBreaks = 0;
     m_server = server;
     m_rawNames.clear();
+    m_tls.expect(server.address.host, server.address.port, server.pinned);
 }
 
 FtpSession::Login FtpSession::login(const Server& server) {
@@ -682,7 +676,6 @@ FtpSession::Login FtpSession::login(const Server& server) {
     curl_easy_setopt(request.easy.get(), CURLOPT_QUOTE, request.quotes.get());
 
     Login login;
-    m_tls.reset();
     const Performed performed = perform(request);
     login.outcome = finish(request, performed);
     if (!login.outcome.ok) {
@@ -698,6 +691,10 @@ FtpSession::Login FtpSession::login(const Server& server) {
 
 void FtpSession::describeLogin(CURL* easy, const QStringList& features, Login* login) {
     login->outcome.ok = true;
+    if (m_tls.sawCertificate()) {
+        login->identity = m_tls.identity();
+        m_tls.keepSessionCertificate();
+    }
     login->encryption = m_tls.version().isEmpty()
                             ? QStringLiteral("Not encrypted: the password was sent in clear")
                             : QStringLiteral("FTP over ") + m_tls.version();
@@ -712,31 +709,11 @@ void FtpSession::describeLogin(CURL* easy, const QStringList& features, Login* l
 
 void FtpSession::settleFailure(CURLcode code, Login* login) const {
     Outcome& outcome = login->outcome;
-    const ServerAddress& address = m_server.address;
-    const QString reason = outcome.info;
-    switch (code) {
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        outcome.info = (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH
-                            ? QStringLiteral("The server's identity changed: ")
-                            : QStringLiteral("The server's certificate is not trusted: ")) +
-                       reason;
-        if (m_tls.sawCertificate()) {
-            UnsettledIdentity unsettled;
-            unsettled.presented = m_tls.identity(address.host, address.port);
-            unsettled.presented.reason = reason;
-            if (code == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
-                unsettled.storedFingerprint = m_server.pinned;
-            if (!unsettled.presented.fingerprint.isEmpty())
-                login->unsettled = unsettled;
-        }
-        break;
-    case CURLE_USE_SSL_FAILED:
-        outcome.info = QStringLiteral("The server refused TLS: ") + reason;
-        break;
-    default:
+    if ((login->unsettled = refusedIdentity(outcome)))
         return;
-    }
+    if (code != CURLE_USE_SSL_FAILED)
+        return;
+    outcome.info = QStringLiteral("The server refused TLS: ") + outcome.info;
     // The connect-failure line says the same as the error text, not a generic TLS failure.
     outcome.cause = FailureCause::line(outcome.info);
 }
@@ -1191,7 +1168,6 @@ FtpSession::Login FtpSession::loginForRanges(const Server& server) {
     if (server.address.isSftp())
         return login(server);
     startLogin(server);
-    m_tls.reset();
     Login login;
     bool cancelled = false;
     QList<QByteArray> lines;
@@ -1503,7 +1479,7 @@ FtpSession::Login FtpSession::loginSftp() {
     Login login;
     const Performed performed = perform(request);
     login.outcome = finish(request, performed);
-    if (login.unsettled = refusedHostKey(login.outcome); login.unsettled)
+    if (login.unsettled = refusedIdentity(login.outcome); login.unsettled)
         return login;
     if (!login.outcome.ok) {
         if (!login.outcome.cancelled)
@@ -1515,20 +1491,26 @@ FtpSession::Login FtpSession::loginSftp() {
     curl_easy_getinfo(request.easy.get(), CURLINFO_FTP_ENTRY_PATH, &home);
     login.entryPath = RemotePath::resolve(QStringLiteral("/"), home ? QString::fromUtf8(home) : QString());
     login.encryption = QStringLiteral("SFTP");
+    login.identity = m_hostKey.accepted();
     m_mlsd = false;
     return login;
 }
 
-std::optional<UnsettledIdentity> FtpSession::refusedHostKey(Outcome& outcome) const {
-    const std::optional<UnsettledIdentity>& unsettled = m_hostKey.unsettled();
-    if (!sftp() || !unsettled || outcome.ok || outcome.cancelled)
+std::optional<UnsettledIdentity> FtpSession::refusedIdentity(Outcome& outcome) const {
+    const std::optional<UnsettledIdentity>& unsettled = sftp() ? m_hostKey.unsettled() : m_tls.unsettled();
+    if (!unsettled || outcome.ok || outcome.cancelled)
         return std::nullopt;
     outcome.sessionLost = true;
     outcome.connectionLost = false;
-    // libcurl's own words first, then which key was seen and which one is trusted.
-    outcome.info = (unsettled->changed() ? QStringLiteral("Host key changed: %1 %2")
-                                         : QStringLiteral("The server's host key is not trusted: %1 %2"))
-                       .arg(outcome.info, unsettled->presented.reason);
+    // What was refused first, then libcurl's own words.
+    const bool certificate = !sftp();
+    if (unsettled->changed())
+        outcome.info = certificate ? QStringLiteral("The server's identity changed: ")
+                                   : QStringLiteral("Host key changed: ");
+    else
+        outcome.info = certificate ? QStringLiteral("The server's certificate is not trusted: ")
+                                   : QStringLiteral("The server's host key is not trusted: ");
+    outcome.info += unsettled->presented.reasons.join(QStringLiteral("; "));
     outcome.cause = FailureCause::line(outcome.info);
     return unsettled;
 }

@@ -36,8 +36,8 @@ public:
         QString user;
         QString password;
         int timeoutSeconds = 60; // 0: no limit
-        // The identity the user trusted for this server ("SHA256:<base64>" of the certificate's
-        // public key); empty: the system's trust store decides.
+        // The identity trusted for this server (see ServerIdentity::fingerprint; for a certificate
+        // also an earlier version's key hash); empty: for TLS, the system's authorities decide.
         QString pinned;
     };
 
@@ -64,6 +64,8 @@ public:
         QString encryption;
         // The login stopped before any credential was sent: the server's identity needs the user.
         std::optional<UnsettledIdentity> unsettled;
+        // What the server showed and the login accepted; nothing over plain FTP.
+        std::optional<ServerIdentity> identity;
     };
 
     // Receives the states 2, 3, 4 of a login and 7 of a command, on the calling thread.
@@ -116,10 +118,11 @@ public:
 
     // Operations from here on belong to `job`; a cancel names the job it stops, so that a cancel
     // never carries over to a later command.
-    // A command whose connection had to be made again and met an SSH host key that is not the
-    // trusted one failed as a login does: its outcome then says so, and the key is returned for the
-    // user to be asked about. Nothing otherwise.
-    std::optional<UnsettledIdentity> refusedHostKey(Outcome& outcome) const;
+    // A command whose connection had to be made again and met a certificate or an SSH host key that
+    // is not the one trusted (or the one the session saw at its login) failed as a login does: its
+    // outcome then says so, and the identity is returned for the user to be asked about. Nothing
+    // otherwise.
+    std::optional<UnsettledIdentity> refusedIdentity(Outcome& outcome) const;
 
     void beginJob(quint64 job, int timeoutSeconds);
     void cancel(quint64 job);

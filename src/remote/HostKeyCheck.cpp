@@ -10,11 +10,13 @@ void HostKeyCheck::expect(const QString& host, int port, const QString& pinned) 
     m_pinned = pinned;
     m_keySeen = false;
     m_unsettled.reset();
+    m_accepted.reset();
 }
 
 QString HostKeyCheck::fingerprint(const QByteArray& blob) {
     return QStringLiteral("SHA256:") +
-           QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256).toBase64());
+           QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::OmitTrailingEquals));
 }
 
 QString HostKeyCheck::keyTypeName(const QByteArray& blob) {
@@ -35,21 +37,24 @@ QString HostKeyCheck::keyTypeName(const QByteArray& blob) {
 
 bool HostKeyCheck::accepts(const QByteArray& blob) {
     m_keySeen = true;
-    const QString presented = fingerprint(blob);
-    if (!m_pinned.isEmpty() && presented == m_pinned)
+    ServerIdentity presented;
+    presented.kind = ServerIdentity::Kind::HostKey;
+    presented.host = m_host;
+    presented.port = m_port;
+    presented.keyType = keyTypeName(blob);
+    presented.fingerprint = fingerprint(blob);
+    // Earlier versions stored the base64 with its padding.
+    QString pinned = m_pinned;
+    while (pinned.endsWith(QLatin1Char('=')))
+        pinned.chop(1);
+    if (!pinned.isEmpty() && presented.fingerprint == pinned) {
+        m_accepted = presented;
         return true;
-    UnsettledIdentity unsettled;
-    unsettled.presented.kind = ServerIdentity::Kind::HostKey;
-    unsettled.presented.host = m_host;
-    unsettled.presented.port = m_port;
-    unsettled.presented.keyType = keyTypeName(blob);
-    unsettled.presented.fingerprint = presented;
-    unsettled.storedFingerprint = m_pinned;
-    unsettled.presented.reason =
-        m_pinned.isEmpty()
-            ? QStringLiteral("The host key is not among the trusted ones.")
-            : QStringLiteral("The server presented %1; %2 is trusted for it.").arg(presented, m_pinned);
-    m_unsettled = unsettled;
+    }
+    presented.reasons << (m_pinned.isEmpty() ? QStringLiteral("the host key is not among the trusted ones")
+                                             : QStringLiteral("the server presented %1; %2 is trusted for it")
+                                                   .arg(presented.fingerprint, m_pinned));
+    m_unsettled = UnsettledIdentity{presented, m_pinned};
     return false;
 }
 

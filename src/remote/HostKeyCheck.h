@@ -16,13 +16,16 @@ public:
     void expect(const QString& host, int port, const QString& pinned);
     // What the last refused key was, since the last expect().
     const std::optional<UnsettledIdentity>& unsettled() const { return m_unsettled; }
+    // The key let through last, since the last expect().
+    const std::optional<ServerIdentity>& accepted() const { return m_accepted; }
     // Whether a key arrived at all since the last expect(): the server has answered.
     bool keySeen() const { return m_keySeen; }
 
     // The callback for libcurl; `check` is this object.
     static int onHostKey(void* check, int keyType, const char* key, size_t length);
 
-    // "SHA256:" and the base64 of the SHA-256 of a host key blob, as stored.
+    // "SHA256:" and the base64 of the SHA-256 of a host key blob without padding, as stored and as
+    // `ssh-keygen -l` prints it.
     static QString fingerprint(const QByteArray& blob);
     // The algorithm name a host key blob starts with ("ssh-ed25519"); "" when the blob is malformed.
     static QString keyTypeName(const QByteArray& blob);
@@ -35,4 +38,5 @@ private:
     QString m_pinned;
     bool m_keySeen = false;
     std::optional<UnsettledIdentity> m_unsettled;
+    std::optional<ServerIdentity> m_accepted;
 };

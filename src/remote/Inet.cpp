@@ -99,6 +99,7 @@ void Inet::setRemoteHost(const QString& host) {
     if (host != m_remoteHost) {
         forgetSession();
         m_copiedTls.reset();
+        m_identity.reset();
     }
     m_remoteHost = host;
 }
@@ -119,8 +120,10 @@ void Inet::setRemotePort(int port) {
     if (port < 1 || port > 65535)
         throw AppError(ErrorNumber::InvalidCall,
                        QStringLiteral("The port must be a number from 1 to 65535."));
-    if (port != m_remotePort)
+    if (port != m_remotePort) {
         forgetSession();
+        m_identity.reset();
+    }
     m_remotePort = port;
 }
 
@@ -220,6 +223,8 @@ FtpSession::Server Inet::loginServer() {
             server.pinned = *accepted;
         else if (const auto stored = TrustStore::forKind(kind).find(address->host, address->port))
             server.pinned = stored->fingerprint;
+        else if (m_identity && m_identity->kind == kind)
+            server.pinned = m_identity->fingerprint;
     }
     return server;
 }
@@ -237,6 +242,7 @@ bool Inet::acceptIdentity(const ServerIdentity& identity, QString* error) {
 
 bool Inet::forgetIdentity(const ServerIdentity& identity, QString* error) {
     m_accepted.remove(identityKey(identity.kind, identity.host, identity.port));
+    m_identity.reset();
     forgetSession();
     TrustStore store = TrustStore::forKind(identity.kind);
     if (store.remove(identity.host, identity.port))
@@ -263,6 +269,7 @@ void Inet::setUpLike(const Inet& control) {
     setAccessType(control.AccessType());
     setProtocol(control.Protocol());
     adoptTrustedIdentities(control);
+    m_identity = control.m_identity;
     std::optional<bool> tls;
     if (control.m_loggedIn && !control.m_encryption.isEmpty())
         tls = control.Encrypted();
@@ -367,7 +374,7 @@ void Inet::run(const FtpCommand& command, const std::optional<FtpSession::Server
         link->state(job, 5);
         result.outcome = operation(*session, directory, &result.listing);
         // Asked about as at a connect, not reported as the command's error.
-        if ((result.login.unsettled = session->refusedHostKey(result.outcome)))
+        if ((result.login.unsettled = session->refusedIdentity(result.outcome)))
             result.loginFailed = true;
         result.identities = session->takeListingIdentities();
         result.facts = session->takeListingFacts();
@@ -392,6 +399,7 @@ void Inet::finish(const Result& result) {
     if (result.loggedIn) {
         m_loggedIn = true;
         m_encryption = result.login.encryption;
+        m_identity = result.login.identity;
         if (m_currentDirectory.isEmpty())
             m_currentDirectory = result.login.entryPath;
     }

@@ -94,12 +94,19 @@ public:
     // The security of the session since its login, as the padlock's tool tip says it: "FTP over
     // TLS 1.3", "SFTP" or "Not encrypted: the password was sent in clear"; empty when not logged in.
     QString Encryption() const { return m_loggedIn ? m_encryption : QString(); }
+    // The certificate or host key of the session since its login, with who vouched for it (see
+    // ServerIdentity::verifiedBy); nothing when not logged in or over plain FTP.
+    std::optional<ServerIdentity> SessionIdentity() const {
+        return m_loggedIn ? m_identity : std::optional<ServerIdentity>();
+    }
     bool Encrypted() const;
     // Takes over the identities another control's user trusted in this run, also those the store
     // could not keep (a window's own copy of the main window's control).
     void adoptTrustedIdentities(const Inet& other);
     // Sets this control up to log in like `control`: the same address with its scheme, user,
     // password, port, time-out and trusted identities, so that it speaks whatever that one speaks.
+    // Its logins expect the identity the control's login saw: any other that no authority vouches
+    // for is refused as a changed identity, never asked about as a new one.
     // Unchanged values keep this control's session; a changed one makes it log in anew. At a bare host
     // the copy takes the TLS the control's login settled: required where the server gave it (a copy
     // never falls back to clear text), not asked for where the server refused it (no refused AUTH
@@ -158,6 +165,9 @@ private:
     bool m_cutsRetriedByOperation = false;
     std::optional<UnsettledIdentity> m_unsettled;
     QString m_encryption;
+    // What the last login to this server saw (or the control this one was set up like): a later login
+    // expects it where nothing else is trusted, so that a change is told as one.
+    std::optional<ServerIdentity> m_identity;
     // Set up like a control that logged in at a bare host: whether that login settled on TLS.
     std::optional<bool> m_copiedTls;
     // Identities trusted in this run, by kind, host and port: pinned even when the store could not

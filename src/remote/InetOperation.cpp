@@ -1,9 +1,8 @@
 #include "remote/InetOperation.h"
 
 #include "platform/AppError.h"
-#include "platform/Dialogs.h"
+#include "remote/IdentitySettling.h"
 #include "remote/Inet.h"
-#include "remote/ServerIdentityText.h"
 
 InetOperation::InetOperation(Inet& inet)
     : Operation(inet.operations(), [&inet] { inet.Cancel(); }), m_inet(inet) {}
@@ -33,38 +32,8 @@ void InetOperation::run(const FtpCommand& command) {
 }
 
 bool InetOperation::settle(const UnsettledIdentity& unsettled) {
-    IdentityQuestion question = ServerIdentityText::question(unsettled);
-    question.abandoned = [this] { return cancelled(); };
-    const IdentityAnswer answer = dialogs().askServerIdentity(question, nullptr);
-    check();
-    QString error;
-    switch (answer) {
-    case IdentityAnswer::Trust:
-        if (!m_inet.acceptIdentity(unsettled.presented, &error))
-            msgBox(QStringLiteral(
-                       "The trusted identity could not be stored; it holds until the program ends: ") +
-                       error,
-                   MsgButtons::Ok, MsgIcon::Exclamation);
-        check();
-        return true;
-    case IdentityAnswer::Remove:
-        if (msgBox(ServerIdentityText::removalConfirmation(unsettled), MsgButtons::YesNo,
-                   MsgIcon::Question) != MsgAnswer::Yes) {
-            check();
-            return false;
-        }
-        check();
-        if (!m_inet.forgetIdentity(unsettled.presented, &error)) {
-            msgBox(QStringLiteral("The stored identity could not be removed: ") + error, MsgButtons::Ok,
-                   MsgIcon::Exclamation);
-            check();
-            return false;
-        }
-        return true;
-    case IdentityAnswer::Cancel:
-        break;
-    }
-    return false;
+    return IdentitySettling::settle(
+        m_inet, unsettled, [this] { return cancelled(); }, [this] { check(); });
 }
 
 QString InetOperation::list(const QString& path, bool ownIdentity) {

@@ -31,9 +31,11 @@ public:
     // The whole listing of the last list command.
     QString fetchListing();
 
-private:
-    // Asks about the identity of the last connect; true when the command should run again.
+    // Asks about an identity that a connect of this operation's control, or of a copy of it that the
+    // operation drives, stopped at; what the user decides applies to this control, which the copies
+    // follow. True when the command should run again.
     bool settle(const UnsettledIdentity& unsettled);
 
+private:
     Inet& m_inet;
 };

@@ -3,6 +3,7 @@
 #include "platform/Directories.h"
 #include "platform/StagedFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -27,13 +28,15 @@ std::optional<Line> parseLine(const QString& text) {
     if (text.startsWith(QLatin1Char('#')))
         return std::nullopt;
     const QStringList fields = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (fields.size() != 4)
+    if (fields.size() != 4 && fields.size() != 5)
         return std::nullopt;
     bool ok = false;
     const int port = fields[1].toInt(&ok);
     if (!ok || port < 1 || port > 65535)
         return std::nullopt;
-    return Line{fields[0], port, {fields[2], fields[3]}};
+    // The day of the trust came later: lines without it stay valid.
+    const QDate trustedOn = fields.size() == 5 ? QDate::fromString(fields[4], Qt::ISODate) : QDate();
+    return Line{fields[0], port, {fields[2], fields[3], trustedOn}};
 }
 
 } // namespace
@@ -92,10 +95,11 @@ bool TrustStore::store(const ServerIdentity& identity) {
         if (!line || line->host != key || line->port != identity.port)
             lines.append(text);
     }
-    lines.append(QStringLiteral("%1 %2 %3 %4")
+    lines.append(QStringLiteral("%1 %2 %3 %4 %5")
                      .arg(key)
                      .arg(identity.port)
-                     .arg(identity.keyType, identity.fingerprint));
+                     .arg(identity.keyType, identity.fingerprint,
+                          QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate)));
     return writeLines(lines);
 }
 

@@ -2,13 +2,16 @@
 
 #include "remote/ServerIdentity.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The identities the user trusted, one line a server in a file of the configuration directory that a
 // person can read (mode 0600):
-//   <host> <port> <key type> SHA256:<base64>
+//   <host> <port> <key type> <fingerprint> <day trusted, 2026-03-03>
+// (see ServerIdentity::fingerprint; lines of earlier versions hold no day, and for certificates the
+// public key's "SHA256:<base64>").
 // Hosts are lower case, IPv6 addresses without brackets. Lines starting with '#' and lines this
 // program does not read are kept as they are.
 class TrustStore {
@@ -16,10 +19,11 @@ public:
     struct Entry {
         QString keyType;
         QString fingerprint;
+        QDate trustedOn; // invalid when the line does not say
     };
 
     explicit TrustStore(QString filePath);
-    // TLS certificates by their public key: <configuration directory>/trusted-certificates.
+    // TLS certificates: <configuration directory>/trusted-certificates.
     static TrustStore certificates();
     // SSH host keys: <configuration directory>/known-hosts.
     static TrustStore hostKeys();

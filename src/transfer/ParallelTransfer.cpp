@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -66,6 +67,9 @@ void ParallelTransfer::run(QList<FileTransfer> files) {
 
     int filesDone = 0;
     qint64 bytesOfDoneFiles = 0;
+    // As InetOperation::run: unknown, then trusted; or changed, then removed, then unknown, then trusted.
+    constexpr int kMostQuestions = 3;
+    int questions = 0;
     const auto show = [&] {
         TransferProgress progress;
         progress.fileCount = int(files.size());
@@ -132,6 +136,20 @@ void ParallelTransfer::run(QList<FileTransfer> files) {
             if (lane.file < 0 || lane.control->StillExecuting())
                 continue;
             const int file = std::exchange(lane.file, -1);
+            if (const std::optional<UnsettledIdentity> unsettled = lane.control->Unsettled()) {
+                // The server showed another identity than the one the transfer's control trusts
+                // (changed while the window was open): asked about as that control's, never by a
+                // connection on its own. Nothing went out on that connection.
+                if (++questions > kMostQuestions || !m_operation.settle(*unsettled))
+                    throw AppError(ErrorNumber::CannotConnect, lane.control->ConnectCause());
+                // The copies follow what the user decided.
+                for (Lane& other : lanes) {
+                    if (other.control != m_controls.first() && !other.control->StillExecuting())
+                        other.control->setUpLike(*m_controls.first());
+                }
+                waiting.prepend(file);
+                continue;
+            }
             if (lane.control->ConnectFailed()) {
                 if (lane.control == m_controls.first())
                     throw AppError(ErrorNumber::CannotConnect);

@@ -239,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(dialogs.last().text.contains(ssh->hostKeyFingerprint()));
         QCOMPARE(w.lblStat->text(), QStringLiteral("Connected"));
         QVERIFY(w.imgLock->encrypted());
-        QCOMPARE(w.imgLock->toolTip(), QStringLiteral("SFTP"));
+        QCOMPARE(w.imgLock->toolTip(), QStringLiteral("SFTP\nTrusted by you"));
         QCOMPARE(listed(w), (QStringList{"My Photos/", "notes.txt"}));
         doubleClick(w, QStringLiteral("My Photos/"));
         QCOMPARE(w.txtDir->text(), QStringLiteral("My Photos/"));

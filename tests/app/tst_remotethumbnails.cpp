@@ -6,6 +6,7 @@
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SshServer.h"
+#include "TestCertificates.h"
 #include "WaitingPipes.h"
 #include "app/mainwindow/MainThumbnails.h"
 #include "app/mainwindow/frmMain.h"
@@ -28,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -170,6 +172,47 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1 of %2 bytes").arg(read).arg(camera.size())));
         }
         QVERIFY(bytesRead.value("plain.jpg") >= plain.size());
+    }
+
+    // The server's certificate changes while the window is open: the main control's session goes on,
+    // and the grid's new connections are refused before any login, with the warning of a changed
+    // identity (once, as the main control's) and the reason on the tiles.
+    void changedCertificateStopsTheGrid() {
+        QTemporaryDir certificates;
+        FtpServer::Options options;
+        options.tls = FtpServer::Options::Tls::Explicit;
+        options.tlsRequired = true;
+        options.certificate = TestCertificates::copyInto(TestCertificates::selfSigned(), certificates.path());
+        QVERIFY(options.certificate.isValid());
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib, options);
+        server->writeFile("p/1.jpg", noisyJpeg(400, 300, kRed));
+        server->writeFile("p/2.jpg", noisyJpeg(400, 300, kBlue));
+        Settings::Keys::frmMainThumbnails.write("No");
+        ScriptedDialogs dialogs;
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        auto w = connected(*server, "p/");
+        QTRY_COMPARE(w->LV->topLevelItemCount(), 2);
+        const auto loginsBefore = server->logins();
+
+        QVERIFY(TestCertificates::overwrite(options.certificate, TestCertificates::otherSelfSigned()));
+        dialogs.answerIdentity(IdentityAnswer::Cancel); // the warning
+        QSignalSpy finished(filler(*w), &ThumbnailFiller::finished);
+        w->mnuThumbnails->trigger();
+        QVERIFY(finished.wait(60000));
+        for (const QString& name : {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}) {
+            QVERIFY(grid(*w)->picture(name).isNull());
+            QVERIFY2(grid(*w)->text(name).startsWith("Could not connect: The server's identity changed: "),
+                     qPrintable(grid(*w)->text(name)));
+        }
+        QTRY_COMPARE(dialogs.prompts().size(), 2);
+        const Prompt& warning = dialogs.prompts().last();
+        QVERIFY(warning.identityChanged);
+        for (const TestCertificates::Pair& pair :
+             {TestCertificates::selfSigned(), TestCertificates::otherSelfSigned()})
+            QVERIFY2(warning.text.contains(TestCertificates::opensslFingerprint(pair)),
+                     qPrintable(warning.text));
+        QCOMPARE(server->logins(), loginsBefore);
+        QCOMPARE(dialogs.pendingAnswers(), 0);
     }
 
     void fillsFromPreviewsAndWholeFiles_data() {

@@ -5,6 +5,7 @@
 #include "Sandbox.h"
 #include "ScriptedDialogs.h"
 #include "SshServer.h"
+#include "TestCertificates.h"
 #include "app/mainwindow/SecurityIndicator.h"
 #include "app/mainwindow/frmMain.h"
 #include "catalog/CatalogDatabase.h"
@@ -19,7 +20,9 @@
 #include "remote/TrustStore.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -100,6 +103,75 @@ private Q_SLOTS:
         QCOMPARE(dialogs.pendingAnswers(), 0);
     }
 
+    // A click on the padlock shows the session's certificate and how it was trusted; a trust the user
+    // gave can be forgotten there, once confirmed, and the next connect asks again. A certificate an
+    // authority vouched for names the authority, and there is nothing to forget.
+    void padlockDetails() {
+        ScriptedDialogs dialogs;
+        FtpServer::Options options;
+        options.tls = Tls::Explicit;
+        options.certificate = TestCertificates::selfSigned();
+        FTP_SERVER_START(server, FtpServer::Kind::Vsftpd, options);
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        connectWith(w, server->address(), *server);
+        QTRY_VERIFY(w.imgLock->isVisible());
+        QVERIFY2(w.imgLock->toolTip().endsWith(QLatin1String("\nTrusted by you")),
+                 qPrintable(w.imgLock->toolTip()));
+
+        dialogs.answerIdentity(IdentityAnswer::Cancel); // closes the details
+        QTest::mouseClick(w.imgLock, Qt::LeftButton);
+        const Prompt details = dialogs.prompts().last();
+        QVERIFY(details.identityDetails && details.identityForgettable);
+        const QString trustedOn =
+            QLocale::c().toString(QDateTime::currentDateTimeUtc().date(), QStringLiteral("d MMMM yyyy"));
+        for (const QString& shown : {QStringLiteral("FTP over TLS 1."),
+                                     QStringLiteral("Subject: O=Corvala self-signed first,CN=127.0.0.1"),
+                                     QStringLiteral("SHA-256 fingerprint: ") +
+                                         TestCertificates::opensslFingerprint(TestCertificates::selfSigned()),
+                                     QStringLiteral("Trusted by you on ") + trustedOn + QLatin1Char('.')})
+            QVERIFY2(details.text.contains(shown), qPrintable(details.text));
+        QVERIFY(TrustStore::certificates().find(server->host(), server->port()));
+
+        // Forgetting asks first; No keeps the trust.
+        dialogs.answerIdentity(IdentityAnswer::Remove);
+        dialogs.answer(MsgAnswer::No);
+        w.mnuSecurity->trigger();
+        QVERIFY(TrustStore::certificates().find(server->host(), server->port()));
+        dialogs.answerIdentity(IdentityAnswer::Remove);
+        dialogs.answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.imgLock, Qt::LeftButton);
+        QVERIFY(!TrustStore::certificates().find(server->host(), server->port()));
+        QVERIFY(w.imgLock->isHidden());
+
+        // The next connect asks again.
+        const auto asked = dialogs.prompts().size();
+        dialogs.answerIdentity(IdentityAnswer::Trust);
+        connectWith(w, server->address(), *server);
+        QTRY_VERIFY(w.imgLock->isVisible());
+        QCOMPARE(dialogs.prompts().size(), asked + 1);
+        QVERIFY(!dialogs.prompts().last().identityDetails);
+
+        // Vouched for by an authority: said so, nothing stored to forget.
+        qputenv("SSL_CERT_FILE", QFile::encodeName(TestCertificates::authority()));
+        options.certificate = TestCertificates::signedByAuthority();
+        FTP_SERVER_START(vouched, FtpServer::Kind::Vsftpd, options);
+        connectWith(w, vouched->address(), *vouched);
+        QTRY_VERIFY(w.imgLock->isVisible());
+        QVERIFY2(w.imgLock->toolTip().endsWith(QLatin1String("\nVerified by Corvala Test Authority")),
+                 qPrintable(w.imgLock->toolTip()));
+        dialogs.answerIdentity(IdentityAnswer::Cancel);
+        QTest::mouseClick(w.imgLock, Qt::LeftButton);
+        QVERIFY(!dialogs.prompts().last().identityForgettable);
+        QVERIFY2(dialogs.prompts().last().text.contains(
+                     QStringLiteral("Verified by the authority \"Corvala Test Authority\".")),
+                 qPrintable(dialogs.prompts().last().text));
+        qunsetenv("SSL_CERT_FILE");
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+    }
+
     // Disconnect while the question about the certificate is open: the connect ends quietly, with
     // nothing sent and nothing stored, whatever the dialog answers afterwards.
     void disconnectWhileTheQuestionIsOpen() {
@@ -120,6 +192,29 @@ private Q_SLOTS:
         for (const QByteArray& command : server->receivedCommands())
             QVERIFY2(!command.startsWith("PASS") && !command.startsWith("USER"), command.constData());
         QCOMPARE(dialogs.messageTexts(), QStringList());
+    }
+
+    // A certificate the user did not trust ends the connect with a message that says so, and never
+    // asks the user to check a password that was not sent.
+    void refusedCertificateIsNoPasswordProblem() {
+        ScriptedDialogs dialogs;
+        auto server = tlsServer(Tls::Explicit);
+        QVERIFY2(server, qPrintable(FtpServer::lastError()));
+        frmMain w;
+        w.show();
+        dialogs.answerIdentity(IdentityAnswer::Cancel);
+        dialogs.answer(MsgAnswer::Ok);
+        connectWith(w, server->address(), *server);
+        QCOMPARE(dialogs.last().title, QStringLiteral("Unable to connect."));
+        const QString text = dialogs.last().text;
+        QVERIFY2(text.startsWith(
+                     QStringLiteral("Not connected to '") + server->address() +
+                     QStringLiteral("': the server's identity was not accepted, and no password "
+                                    "was sent.\nThe server's certificate is not trusted: self-signed")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("password are correct")), qPrintable(text));
+        QCOMPARE(server->logins(), 0);
+        QCOMPARE(dialogs.pendingAnswers(), 0);
     }
 
     // The same over SFTP: Disconnect at the host key question; no password reaches sshd.

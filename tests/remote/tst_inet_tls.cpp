@@ -8,6 +8,7 @@
 #include "remote/InetOperation.h"
 #include "remote/TrustStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -27,10 +28,11 @@ ScriptedDialogs& dialogsOfTest() {
     return static_cast<ScriptedDialogs&>(dialogs());
 }
 
-void pointAt(Inet& inet, const FtpServer& server, const QString& scheme) {
+void pointAt(Inet& inet, const FtpServer& server, const QString& scheme, const QString& host = QString()) {
     inet.setRequestTimeout(30);
     inet.setRemotePort(21);
-    inet.setRemoteHost(scheme + server.address());
+    inet.setRemoteHost(scheme + (host.isEmpty() ? server.address()
+                                                : host + QLatin1Char(':') + QString::number(server.port())));
     inet.setUserName(server.user());
     inet.setPassword(server.password());
 }
@@ -65,6 +67,7 @@ const Prompt* lastIdentityPrompt() {
 
 Q_DECLARE_METATYPE(Protocol)
 Q_DECLARE_METATYPE(TestCertificates::Pair)
+Q_DECLARE_METATYPE(FtpServer::Kind)
 
 // FTP over TLS: the server's identity is settled before any credential leaves, by the system's
 // trust store or by the user, once; a change is refused loudly.
@@ -80,8 +83,11 @@ private Q_SLOTS:
     void cancelAtTheQuestionSendsNoPassword();
     void changedCertificateIsRefused_data();
     void changedCertificateIsRefused();
-    void vouchedCertificates_data();
-    void vouchedCertificates();
+    void certificatesHostsPresent_data();
+    void certificatesHostsPresent();
+    void trustStoredByEarlierVersions();
+    void changeAtAReconnect_data();
+    void changeAtAReconnect();
     void encryptionOfPlainAddresses();
     void copiesSpeakWhatTheLoginSettled();
     void tlsAddressOfAPlainServer_data();
@@ -98,7 +104,7 @@ private:
 
 void InetTlsTest::init() {
     QFile::remove(TrustStore::certificates().filePath());
-    qunsetenv("CORVALA_TEST_CA");
+    qunsetenv("SSL_CERT_FILE");
     dialogsOfTest().clear();
 }
 
@@ -155,7 +161,9 @@ void InetTlsTest::trustOnFirstUse() {
              {QStringLiteral("127.0.0.1:") + QString::number(server->port()), QStringLiteral("Subject: "),
               QStringLiteral("Corvala self-signed first"), QStringLiteral("Issuer: "),
               QStringLiteral("Valid from: "), QStringLiteral("Valid until: "),
-              QStringLiteral("SHA-256 fingerprint: SHA256:")})
+              QStringLiteral("self-signed: the server vouches for itself"),
+              QStringLiteral("SHA-256 fingerprint: ") +
+                  TestCertificates::opensslFingerprint(TestCertificates::selfSigned())})
             QVERIFY2(question->text.contains(shown), qPrintable(question->text));
         QVERIFY(inet.Encrypted());
         QVERIFY2(inet.Encryption().startsWith(QLatin1String("FTP over TLS 1.")),
@@ -164,8 +172,11 @@ void InetTlsTest::trustOnFirstUse() {
     // The store names the server by host and port, in a line a person can read.
     QFile stored(TrustStore::certificates().filePath());
     QVERIFY(stored.open(QIODevice::ReadOnly));
-    QVERIFY(stored.readAll().startsWith(
-        QStringLiteral("127.0.0.1 %1 certificate SHA256:").arg(server->port()).toUtf8()));
+    QCOMPARE(stored.readAll(), QStringLiteral("127.0.0.1 %1 certificate %2 %3\n")
+                                   .arg(server->port())
+                                   .arg(TestCertificates::opensslFingerprint(TestCertificates::selfSigned()),
+                                        QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate))
+                                   .toUtf8());
     QCOMPARE(QFile::permissions(stored.fileName()) &
                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                   QFileDevice::WriteOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
@@ -233,7 +244,10 @@ void InetTlsTest::changedCertificateIsRefused() {
     QVERIFY(warning && warning->identityChanged);
     QVERIFY2(warning->text.contains(QStringLiteral("Trusted SHA-256 fingerprint: ") + trusted),
              qPrintable(warning->text));
-    QVERIFY(warning->text.contains(QLatin1String("SHA-256 fingerprint now: SHA256:")));
+    QVERIFY2(
+        warning->text.contains(QStringLiteral("SHA-256 fingerprint now: ") +
+                               TestCertificates::opensslFingerprint(TestCertificates::otherSelfSigned())),
+        qPrintable(warning->text));
     QVERIFY(!sentCredentials(*server));
     QCOMPARE(TrustStore::certificates().find(server->host(), port)->fingerprint, trusted);
 
@@ -253,29 +267,196 @@ void InetTlsTest::changedCertificateIsRefused() {
     QVERIFY(TrustStore::certificates().find(server->host(), port)->fingerprint != trusted);
 }
 
-void InetTlsTest::vouchedCertificates_data() {
+void InetTlsTest::certificatesHostsPresent_data() {
+    QTest::addColumn<FtpServer::Kind>("kind");
     QTest::addColumn<TestCertificates::Pair>("certificate");
-    QTest::addColumn<bool>("asks");
-    QTest::newRow("signed by the trusted authority") << TestCertificates::signedByAuthority() << false;
-    QTest::newRow("trusted authority, another name") << TestCertificates::wrongName() << true;
-    QTest::newRow("self-signed") << TestCertificates::selfSigned() << true;
+    QTest::addColumn<bool>("authorityTrusted"); // SSL_CERT_FILE names the test authority
+    QTest::addColumn<QString>("host");          // as typed
+    QTest::addColumn<QStringList>("reasons");   // none: connects without a question
+    const QString unknown = QStringLiteral("issued by an authority this computer does not know");
+    for (const FtpServer::Kind kind : {FtpServer::Kind::Pyftpdlib, FtpServer::Kind::Vsftpd}) {
+        const auto row = [&](const char* name) {
+            return &(QTest::addRow("%s, %s", name, qPrintable(FtpServer::kindName(kind))) << kind);
+        };
+        *row("authority trusted through SSL_CERT_FILE")
+            << TestCertificates::signedByAuthority() << true << QStringLiteral("127.0.0.1") << QStringList();
+        *row("self-signed") << TestCertificates::selfSigned() << false << QStringLiteral("127.0.0.1")
+                            << QStringList{QStringLiteral("self-signed: the server vouches for itself")};
+        *row("private authority, sent along")
+            << TestCertificates::signedByAuthority() << false << QStringLiteral("127.0.0.1")
+            << QStringList{unknown + QStringLiteral(" (\"Corvala Test Authority\")")};
+        *row("intermediate not sent")
+            << TestCertificates::withoutIntermediate() << true << QStringLiteral("localhost")
+            << QStringList{unknown +
+                           QStringLiteral(" (\"Corvala Test Intermediate\"), or the server did not send "
+                                          "the intermediate certificate")};
+        *row("expired") << TestCertificates::expired() << true << QStringLiteral("127.0.0.1")
+                        << QStringList{QStringLiteral("expired on 3 March 2026")};
+        *row("not yet valid") << TestCertificates::notYetValid() << true << QStringLiteral("localhost")
+                              << QStringList{QStringLiteral("not valid yet: valid from 1 January 2099")};
+        *row("issued for the hosting company's name")
+            << TestCertificates::wrongName() << true << QStringLiteral("localhost")
+            << QStringList{QStringLiteral("issued for *.host-provider.example, not for localhost")};
+        *row("self-signed, for another name")
+            << TestCertificates::selfSigned() << false << QStringLiteral("localhost")
+            << QStringList{QStringLiteral("self-signed"),
+                           QStringLiteral("issued for 127.0.0.1, not for localhost")};
+    }
 }
 
-void InetTlsTest::vouchedCertificates() {
+// Whatever certificate a host presents, the user is asked, before any password, with every reason it
+// failed and the fingerprint openssl prints; a trust holds for later starts; a certificate an
+// authority vouches for connects without a question; a changed one is refused loudly.
+void InetTlsTest::certificatesHostsPresent() {
+    QFETCH(FtpServer::Kind, kind);
     QFETCH(TestCertificates::Pair, certificate);
-    QFETCH(bool, asks);
-    qputenv("CORVALA_TEST_CA", TestCertificates::authority().toLocal8Bit());
-    const Protocol protocol{QStringLiteral("ftpes://"), FtpServer::Kind::Pyftpdlib, Tls::Explicit};
-    START_TLS_SERVER(server, protocol, certificate);
-    Inet inet;
-    pointAt(inet, *server, protocol.scheme);
-    if (asks)
+    QFETCH(bool, authorityTrusted);
+    QFETCH(QString, host);
+    QFETCH(QStringList, reasons);
+    QVERIFY2(certificate.isValid(), qPrintable(TestCertificates::lastError()));
+    if (authorityTrusted)
+        qputenv("SSL_CERT_FILE", QFile::encodeName(TestCertificates::authority()));
+    const Protocol protocol{QStringLiteral("ftpes://"), kind, Tls::Explicit};
+    const QString fingerprint = TestCertificates::opensslFingerprint(certificate);
+    QVERIFY(!fingerprint.isEmpty());
+    int port = 0;
+    {
+        START_TLS_SERVER(server, protocol, certificate);
+        port = server->port();
+        Inet inet;
+        pointAt(inet, *server, protocol.scheme, host);
+        if (reasons.isEmpty()) {
+            QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("silent"))), 0);
+            QVERIFY(QDir(server->path(QStringLiteral("silent"))).exists());
+            QVERIFY(dialogsOfTest().prompts().isEmpty());
+            // The authority decides next time too: nothing is stored.
+            QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
+            QCOMPARE(inet.SessionIdentity()->verifiedBy, QStringLiteral("Corvala Test Authority"));
+            return;
+        }
         dialogsOfTest().answerIdentity(IdentityAnswer::Cancel);
-    QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("d"))),
-             asks ? int(ErrorNumber::CannotConnect) : 0);
-    QCOMPARE(QDir(server->path(QStringLiteral("d"))).exists(), !asks);
-    // A certificate the authority vouches for is never stored: the authority decides next time too.
-    QVERIFY(!QFile::exists(TrustStore::certificates().filePath()));
+        QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("never"))),
+                 int(ErrorNumber::CannotConnect));
+        const Prompt* question = lastIdentityPrompt();
+        QVERIFY(question && !question->identityChanged);
+        for (const QString& reason : std::as_const(reasons)) {
+            QVERIFY2(question->text.contains(QStringLiteral("  - ") + reason), qPrintable(question->text));
+            QVERIFY2(inet.ConnectCause().contains(reason), qPrintable(inet.ConnectCause()));
+        }
+        QVERIFY2(question->text.contains(QStringLiteral("SHA-256 fingerprint: ") + fingerprint),
+                 qPrintable(question->text));
+        QVERIFY2(question->text.contains(QStringLiteral("Server: %1:%2").arg(host).arg(port)),
+                 qPrintable(question->text));
+        QVERIFY2(inet.ConnectCause().startsWith(QLatin1String("The server's certificate is not trusted: ")),
+                 qPrintable(inet.ConnectCause()));
+        QVERIFY(!sentCredentials(*server));
+        QVERIFY(!QDir(server->path(QStringLiteral("never"))).exists());
+
+        dialogsOfTest().answerIdentity(IdentityAnswer::Trust);
+        QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("trusted"))), 0);
+        QVERIFY(QDir(server->path(QStringLiteral("trusted"))).exists());
+        QCOMPARE(TrustStore::certificates().find(host, port)->fingerprint, fingerprint);
+        QVERIFY(inet.SessionIdentity()->verifiedBy.isEmpty());
+
+        // The next start: no question.
+        Inet later;
+        pointAt(later, *server, protocol.scheme, host);
+        const auto asked = dialogsOfTest().prompts().size();
+        QCOMPARE(runCommand(later, FtpCommand::mkdir(QStringLiteral("later"))), 0);
+        QCOMPARE(dialogsOfTest().prompts().size(), asked);
+    }
+    // Another certificate at the same host and port: the warning names both, and nothing is sent.
+    START_TLS_SERVER(changed, protocol, TestCertificates::otherSelfSigned(), port);
+    Inet inet;
+    pointAt(inet, *changed, protocol.scheme, host);
+    dialogsOfTest().answerIdentity(IdentityAnswer::Cancel);
+    QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("never"))), int(ErrorNumber::CannotConnect));
+    const Prompt* warning = lastIdentityPrompt();
+    QVERIFY(warning && warning->identityChanged);
+    QVERIFY2(warning->text.contains(QStringLiteral("Trusted SHA-256 fingerprint: ") + fingerprint),
+             qPrintable(warning->text));
+    QVERIFY2(
+        warning->text.contains(QStringLiteral("SHA-256 fingerprint now: ") +
+                               TestCertificates::opensslFingerprint(TestCertificates::otherSelfSigned())),
+        qPrintable(warning->text));
+    QVERIFY(!sentCredentials(*changed));
+}
+
+// A line an earlier version stored (the public key's hash, no day) still lets the server in without a
+// question; another certificate is warned about with the stored hash and the one seen now.
+void InetTlsTest::trustStoredByEarlierVersions() {
+    const Protocol protocol{QStringLiteral("ftpes://"), FtpServer::Kind::Pyftpdlib, Tls::Explicit};
+    int port = 0;
+    const QString earlier = TestCertificates::earlierKeyHash(TestCertificates::selfSigned());
+    QVERIFY(earlier.endsWith(QLatin1Char('=')));
+    {
+        START_TLS_SERVER(server, protocol, TestCertificates::selfSigned());
+        port = server->port();
+        QDir().mkpath(QFileInfo(TrustStore::certificates().filePath()).path());
+        QFile file(TrustStore::certificates().filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("127.0.0.1 %1 certificate %2\n").arg(port).arg(earlier).toUtf8());
+        file.close();
+        Inet inet;
+        pointAt(inet, *server, protocol.scheme);
+        QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("earlier"))), 0);
+        QVERIFY(dialogsOfTest().prompts().isEmpty());
+    }
+    START_TLS_SERVER(changed, protocol, TestCertificates::otherSelfSigned(), port);
+    Inet inet;
+    pointAt(inet, *changed, protocol.scheme);
+    dialogsOfTest().answerIdentity(IdentityAnswer::Cancel);
+    QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("never"))), int(ErrorNumber::CannotConnect));
+    const Prompt* warning = lastIdentityPrompt();
+    QVERIFY(warning && warning->identityChanged);
+    QVERIFY2(warning->text.contains(QStringLiteral("Trusted public key SHA-256: ") + earlier),
+             qPrintable(warning->text));
+    QVERIFY2(warning->text.contains(QStringLiteral("Public key SHA-256 now: SHA256:")),
+             qPrintable(warning->text));
+    QVERIFY(!sentCredentials(*changed));
+}
+
+void InetTlsTest::changeAtAReconnect_data() {
+    QTest::addColumn<TestCertificates::Pair>("certificate");
+    QTest::addColumn<bool>("authorityTrusted");
+    QTest::newRow("trusted by the user") << TestCertificates::selfSigned() << false;
+    QTest::newRow("vouched for by an authority") << TestCertificates::signedByAuthority() << true;
+}
+
+// The server goes away under a session and comes back with another certificate: the command that
+// connects again stops with the warning of a changed identity, which names the certificate the
+// session saw, before any login.
+void InetTlsTest::changeAtAReconnect() {
+    QFETCH(TestCertificates::Pair, certificate);
+    QFETCH(bool, authorityTrusted);
+    if (authorityTrusted)
+        qputenv("SSL_CERT_FILE", QFile::encodeName(TestCertificates::authority()));
+    const Protocol protocol{QStringLiteral("ftpes://"), FtpServer::Kind::Pyftpdlib, Tls::Explicit};
+    Inet inet;
+    int port = 0;
+    {
+        START_TLS_SERVER(server, protocol, certificate);
+        port = server->port();
+        pointAt(inet, *server, protocol.scheme);
+        if (!authorityTrusted)
+            dialogsOfTest().answerIdentity(IdentityAnswer::Trust);
+        QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("a"))), 0);
+    }
+    START_TLS_SERVER(server, protocol, TestCertificates::otherSelfSigned(), port);
+    QVERIFY(inet.LoggedIn()); // the control learns of the drop only from its next command
+    dialogsOfTest().answerIdentity(IdentityAnswer::Cancel);
+    QCOMPARE(runCommand(inet, FtpCommand::mkdir(QStringLiteral("b"))), int(ErrorNumber::CannotConnect));
+    const Prompt* warning = lastIdentityPrompt();
+    QVERIFY(warning && warning->identityChanged);
+    QVERIFY2(warning->text.contains(QStringLiteral("Trusted SHA-256 fingerprint: ") +
+                                    TestCertificates::opensslFingerprint(certificate)),
+             qPrintable(warning->text));
+    QVERIFY2(
+        warning->text.contains(QStringLiteral("SHA-256 fingerprint now: ") +
+                               TestCertificates::opensslFingerprint(TestCertificates::otherSelfSigned())),
+        qPrintable(warning->text));
+    QVERIFY(!sentCredentials(*server));
+    QVERIFY(!QDir(server->path(QStringLiteral("b"))).exists());
 }
 
 void InetTlsTest::encryptionOfPlainAddresses() {

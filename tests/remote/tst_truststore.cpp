@@ -1,6 +1,7 @@
 #include "Sandbox.h"
 #include "remote/TrustStore.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QtTest>
 
@@ -45,10 +46,16 @@ private Q_SLOTS:
         QVERIFY(store.store(certificate(QStringLiteral("::1"), 21, QStringLiteral("SHA256:ccc="))));
         QVERIFY(
             store.store(certificate(QStringLiteral("ftp.example.com"), 21, QStringLiteral("SHA256:ddd="))));
-        QCOMPARE(contents(file), QByteArray("# servers I trust\nnot a line of ours\n"
-                                            "ftp.example.com 990 certificate SHA256:bbb=\n"
-                                            "::1 21 certificate SHA256:ccc=\n"
-                                            "ftp.example.com 21 certificate SHA256:ddd=\n"));
+        const QByteArray today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate).toUtf8();
+        QCOMPARE(contents(file), "# servers I trust\nnot a line of ours\n"
+                                 "ftp.example.com 990 certificate SHA256:bbb= " +
+                                     today +
+                                     "\n"
+                                     "::1 21 certificate SHA256:ccc= " +
+                                     today +
+                                     "\n"
+                                     "ftp.example.com 21 certificate SHA256:ddd= " +
+                                     today + "\n");
         QCOMPARE(QFile::permissions(file) &
                      (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                       QFileDevice::WriteOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
@@ -59,11 +66,26 @@ private Q_SLOTS:
         QVERIFY(found);
         QCOMPARE(found->fingerprint, QStringLiteral("SHA256:ddd="));
         QCOMPARE(found->keyType, QStringLiteral("certificate"));
+        QCOMPARE(found->trustedOn, QDateTime::currentDateTimeUtc().date());
 
         QVERIFY(store.remove(QStringLiteral("ftp.example.com"), 21));
         QVERIFY(!store.find(QStringLiteral("ftp.example.com"), 21));
         QVERIFY(store.find(QStringLiteral("ftp.example.com"), 990));
         QVERIFY(store.remove(QStringLiteral("nowhere"), 21)); // nothing to remove is no failure
+    }
+
+    // Lines of earlier versions hold no day: still found, the day unknown.
+    void readsLinesWithoutADay() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("trusted-certificates"));
+        QFile seed(file);
+        QVERIFY(seed.open(QIODevice::WriteOnly));
+        seed.write("ftp.example.com 21 certificate SHA256:aaa=\n");
+        seed.close();
+        const auto found = TrustStore(file).find(QStringLiteral("ftp.example.com"), 21);
+        QVERIFY(found);
+        QCOMPARE(found->fingerprint, QStringLiteral("SHA256:aaa="));
+        QVERIFY(!found->trustedOn.isValid());
     }
 
     // A value that would break the line (a blank, a line feed) is never written.

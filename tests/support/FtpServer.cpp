@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
@@ -351,6 +352,12 @@ QList<QByteArray> FtpServer::receivedCommands() const {
             commands.append(line.mid(4));
     }
     return commands;
+}
+
+int FtpServer::logins() const {
+    const QList<QByteArray> commands = receivedCommands();
+    return int(std::count_if(commands.cbegin(), commands.cend(),
+                             [](const QByteArray& command) { return command.startsWith("USER"); }));
 }
 
 QStringList FtpServer::receivedLines() const {

@@ -84,6 +84,8 @@ public:
     // The command lines the server received so far, each as it arrived (hostile server); the command
     // words of a TLS server (pyftpdlib, vsftpd), so that a test can tell whether USER or PASS came.
     QList<QByteArray> receivedCommands() const;
+    // How many USER commands arrived (of a TLS server, see receivedCommands).
+    int logins() const;
     // Every command line pyftpdlib received so far with Options::logLines ("REST 1000"; a password
     // shows as "PASS ****"), the sessions' lines interleaved as they arrived; vsftpd's command lines as
     // its protocol log keeps them.

@@ -190,6 +190,8 @@ IdentityAnswer ScriptedDialogs::askServerIdentity(const IdentityQuestion& questi
     Prompt prompt{
         Prompt::Kind::Identity, question.text, question.title, MsgIcon::None, MsgButtons::OkCancel, {}, {}};
     prompt.identityChanged = question.changed;
+    prompt.identityDetails = question.details;
+    prompt.identityForgettable = question.forgettable;
     const QVariant a = take(prompt);
     if (a.userType() != qMetaTypeId<IdentityResponse>()) {
         QTest::qFail(qPrintable(QStringLiteral("Unexpected identity question: ") + question.text), __FILE__,

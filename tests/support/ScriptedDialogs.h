@@ -17,9 +17,11 @@ struct Prompt {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     QString defaultText;
-    SaveFileOptions save;          // what a save dialog was given
-    bool selectionOffered = false; // a print dialog that offered to print only the selection
-    bool identityChanged = false;  // the warning that a server's identity changed
+    SaveFileOptions save;             // what a save dialog was given
+    bool selectionOffered = false;    // a print dialog that offered to print only the selection
+    bool identityChanged = false;     // the warning that a server's identity changed
+    bool identityDetails = false;     // the padlock's details of a session
+    bool identityForgettable = false; // ... offering to forget the stored trust
 };
 
 // Dialogs for tests: records every prompt and answers from a queue. A prompt that was not expected

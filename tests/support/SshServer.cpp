@@ -2,7 +2,6 @@
 
 #include "ServerSupport.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -285,13 +284,14 @@ QString SshServer::hostKeyType() const {
 }
 
 QString SshServer::hostKeyFingerprint() const {
-    QFile key(m_base.filePath(QStringLiteral("host_key.pub")));
-    if (!key.open(QIODevice::ReadOnly))
+    // As OpenSSH's own tool prints it ("256 SHA256:... comment (ED25519)"): what a person compares.
+    QProcess keygen;
+    keygen.start(QStringLiteral("ssh-keygen"),
+                 {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"), QStringLiteral("-f"),
+                  m_base.filePath(QStringLiteral("host_key.pub"))});
+    if (!keygen.waitForFinished(30000) || keygen.exitCode() != 0)
         return {};
-    // "type base64-blob comment": the fingerprint is the SHA-256 of the blob.
-    const QByteArray blob = QByteArray::fromBase64(key.readAll().split(' ').value(1));
-    return QStringLiteral("SHA256:") +
-           QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha256).toBase64());
+    return QString::fromLatin1(keygen.readAllStandardOutput().split(' ').value(1));
 }
 
 QString SshServer::clientKeyPath() const {

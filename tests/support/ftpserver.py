@@ -9,7 +9,7 @@ stands for a line with that round-trip time. The waits are timers of the server'
 side by side wait at the same time, as on a real line. With --log-lines it prints "LINE <session> <line>"
 for every command line received, <session> numbering the sessions from 1 ("LINE 1 PASS ****": never
 a password). With --log-commands it prints
-"CMD <command>" for each command received (the command word only). With --certfile and --keyfile it offers TLS (AUTH TLS); --tls-required refuses a login without it.
+"CMD <command>" for each command received (the command word only). With --certfile and --keyfile it offers TLS (AUTH TLS), the files read for each session; --tls-required refuses a login without it.
 
 A broken line: with --cut-after the first data transfer (either way) that has moved that many bytes
 is cut there, its data and control connections dropped at once, and "CUT" printed; later transfers
@@ -31,7 +31,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 
 try:
-    from pyftpdlib.handlers import TLS_FTPHandler
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 except ImportError:  # python3-openssl missing: only plain FTP
     TLS_FTPHandler = None
 from pyftpdlib.servers import FTPServer
@@ -99,6 +99,13 @@ def main():
     sessions = itertools.count(1)
 
     class Handler(base):
+        def __init__(self, conn, server, ioloop=None):
+            # The certificate is read anew for each session, as a host that replaced it serves it
+            # from then on while sessions already open keep theirs.
+            if args.certfile:
+                type(self).ssl_context = None
+            super().__init__(conn, server, ioloop)
+
         def on_connect(self):
             self.session_number = next(sessions)
 
@@ -168,6 +175,16 @@ def main():
     Handler.banner = "pyftpdlib ready"
     if args.idle_timeout:
         Handler.timeout = args.idle_timeout
+    if args.certfile:
+        class EarlyTlsData(TLS_DTPHandler):
+            # A client may begin TLS on the data connection before it sends the transfer command
+            # (libcurl does); pyftpdlib would take that early read for a dropped connection.
+            def readable(self):
+                if not self._initialized and not self._ssl_established:
+                    return True
+                return super().readable()
+
+        Handler.dtp_handler = EarlyTlsData
     if args.throttle:
         class Throttled(ThrottledDTPHandler):
             read_limit = args.throttle

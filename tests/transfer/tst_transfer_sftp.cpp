@@ -121,8 +121,9 @@ void TransferSftpTest::fourConnectionsMoveEveryFileWhole() {
     w->close();
 }
 
-// The server's key changes while the window's session is open: the copies meet the new key, send no
-// password, ask nothing and store nothing; the window's own session moves every file.
+// The server's key changes while the window's session is open: the copies meet the new key and send
+// no password; the window warns once, as its own connect would, with both keys; the transfer stops and
+// nothing is stored.
 void TransferSftpTest::copiesNeverTakeAnotherKey() {
     SSH_SERVER_START(server);
     setConnections(4);
@@ -140,13 +141,19 @@ void TransferSftpTest::copiesNeverTakeAnotherKey() {
     QVERIFY2(server->replaceHostKey(), qPrintable(SshServer::lastError()));
     QVERIFY(server->hostKeyFingerprint() != trusted);
 
+    dialogs.answerIdentity(IdentityAnswer::Cancel); // the warning
+    dialogs.answer(MsgAnswer::Ok);                  // the transfer's report
     selectEntries(lvRem(w), files.keys());
     trigger(w, "mnuLVRemDownload");
-    for (auto file = files.cbegin(); file != files.cend(); ++file)
-        QCOMPARE(readLocal(local + "/" + file.key()), file.value());
+    QCOMPARE(dialogs.pendingAnswers(), 0);
+    QCOMPARE(dialogs.count(Prompt::Kind::Identity), 1);
+    const Prompt& warning = dialogs.prompts().first();
+    QVERIFY(warning.identityChanged);
+    QVERIFY2(warning.text.contains(trusted) && warning.text.contains(server->hostKeyFingerprint()),
+             qPrintable(warning.text));
+    QVERIFY2(dialogs.last().text.contains("Host key changed"), qPrintable(dialogs.last().text));
     QCOMPARE(server->log().count("Accepted password for"), 1);
     QVERIFY(!server->log().contains("Failed password"));
-    QCOMPARE(dialogs.count(Prompt::Kind::Identity), 0);
     const auto stored = TrustStore::hostKeys().find(server->host(), server->port());
     QVERIFY(!stored || stored->fingerprint == trusted);
     w->close();

@@ -11,7 +11,9 @@
 #include "remote/ConnectReport.h"
 #include "remote/Inet.h"
 #include "remote/InetOperation.h"
+#include "remote/ServerIdentityText.h"
 #include "remote/StateTexts.h"
+#include "remote/TrustStore.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +75,7 @@ void frmMain::onStateChanged(int state) {
     guarded(kModule, QStringLiteral("Inet1_StateChanged"), [this, state] {
         if (const std::optional<QString> text = statePanelText(state, QStringLiteral("Sending Request ...")))
             sbPanel1->setText(*text);
-        imgLock->showSecurity(m_inet->Encryption(), m_inet->Encrypted());
+        showSecurity();
         switch (state) {
         case 3:
             setIndicator(Indicator::Connecting);
@@ -97,5 +99,41 @@ void frmMain::onStateChanged(int state) {
         default:
             break;
         }
+    });
+}
+
+void frmMain::showSecurity() {
+    const std::optional<ServerIdentity> identity = m_inet->SessionIdentity();
+    QString vouch;
+    if (identity)
+        vouch = identity->verifiedBy.isEmpty() ? QStringLiteral("Trusted by you")
+                                               : QStringLiteral("Verified by ") + identity->verifiedBy;
+    imgLock->showSecurity(m_inet->Encryption(), m_inet->Encrypted(), vouch);
+}
+
+void frmMain::showConnectionSecurity() {
+    guarded(kModule, QStringLiteral("imgLock_Click"), [this] {
+        const QString encryption = m_inet->Encryption();
+        if (encryption.isEmpty()) {
+            msgBox(QStringLiteral("Not connected: there is no session to show."), MsgButtons::Ok,
+                   MsgIcon::Information, QStringLiteral("Connection security"), this);
+            return;
+        }
+        const std::optional<ServerIdentity> identity = m_inet->SessionIdentity();
+        std::optional<TrustStore::Entry> stored;
+        if (identity)
+            stored = TrustStore::forKind(identity->kind).find(identity->host, identity->port);
+        const IdentityQuestion details = ServerIdentityText::sessionDetails(encryption, identity, stored);
+        if (dialogs().askServerIdentity(details, this) != IdentityAnswer::Remove || !identity)
+            return;
+        if (msgBox(ServerIdentityText::forgetConfirmation(*identity), MsgButtons::YesNo, MsgIcon::Question,
+                   QStringLiteral("Connection security"), this) != MsgAnswer::Yes)
+            return;
+        QString error;
+        if (!m_inet->forgetIdentity(*identity, &error))
+            msgBox(QStringLiteral("The stored trust could not be removed: ") + error, MsgButtons::Ok,
+                   MsgIcon::Exclamation, {}, this);
+        // The session ends with its trust: the next command connects, and asks, anew.
+        showSecurity();
     });
 }

@@ -41,6 +41,7 @@ void frmMain::createMenus() {
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuNC = item(mnuFile, "mnuNC", QStringLiteral("&New Connect"));
     mnuDefault = item(mnuFile, "mnuDefault", QStringLiteral("&Default Connect"));
+    mnuSecurity = item(mnuFile, "mnuSecurity", QStringLiteral("Connection &Security..."));
     mnuFile->addSeparator();
     mnuexit = item(mnuFile, "mnuexit", QStringLiteral("E&xit"));
 
@@ -89,6 +90,7 @@ void frmMain::createMenus() {
     mnuhelp->setShortcut(QKeySequence(Qt::Key_F1));
 
     connect(mnuDefault, &QAction::triggered, this, &frmMain::CheckForDefaultConnect);
+    connect(mnuSecurity, &QAction::triggered, this, &frmMain::showConnectionSecurity);
     connect(mnuexit, &QAction::triggered, this, &frmMain::runClosingSteps);
     connect(mnuPromptCatalogRun, &QAction::triggered, this,
             [this] { toggleCheckSetting(mnuPromptCatalogRun, QStringLiteral("PromptForCatalog")); });

@@ -1,14 +1,21 @@
 #include "app/mainwindow/SecurityIndicator.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-void SecurityIndicator::showSecurity(const QString& description, bool encrypted) {
+void SecurityIndicator::showSecurity(const QString& description, bool encrypted, const QString& vouch) {
     m_encrypted = encrypted;
-    setToolTip(description);
+    setToolTip(vouch.isEmpty() ? description : description + QLatin1Char('\n') + vouch);
+    setCursor(Qt::PointingHandCursor);
     setAccessibleName(description);
     setVisible(!description.isEmpty());
     update();
+}
+
+void SecurityIndicator::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
 }
 
 void SecurityIndicator::paintEvent(QPaintEvent*) {

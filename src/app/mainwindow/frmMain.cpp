@@ -205,6 +205,7 @@ void frmMain::createControls() {
     shp = named(new ConnectionIndicator(m_area), "shp");
     imgLock = named(new SecurityIndicator(m_area), "imgLock");
     imgLock->showSecurity({}, false);
+    connect(imgLock, &SecurityIndicator::clicked, this, &frmMain::showConnectionSecurity);
     lblStat = named(new QLabel(QStringLiteral("status"), m_area), "lblStat");
     lblServer = named(new QLabel(m_area), "lblServer");
     QFont bold = lblServer->font();

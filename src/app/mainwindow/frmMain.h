@@ -125,6 +125,7 @@ public:
     QMenu* mnuFile = nullptr;
     QAction* mnuNC = nullptr;
     QAction* mnuDefault = nullptr;
+    QAction* mnuSecurity = nullptr; // the padlock's details, from the keyboard
     QAction* mnuexit = nullptr;
     QMenu* mnuTools = nullptr;
     QAction* mnuQuickConnect = nullptr;
@@ -162,6 +163,9 @@ public Q_SLOTS:
     void tbToolBarButtonClick(const QString& key);
     void EnterFtpMode();
     void CheckForDefaultConnect();
+    // The session's security, its certificate or host key and how it was trusted, with a button to
+    // forget that trust (the padlock's click).
+    void showConnectionSecurity();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -172,6 +176,8 @@ private:
     friend class FormArea;
     void createControls();
     void createMenus();
+    // The padlock as the control's session is now.
+    void showSecurity();
     void createToolbar();
     void connectControls();
     void formLoad();

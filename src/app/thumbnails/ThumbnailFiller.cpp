@@ -4,6 +4,7 @@
 #include "platform/AppError.h"
 #include "platform/Operation.h"
 #include "platform/OptionValues.h"
+#include "remote/IdentitySettling.h"
 #include "remote/Inet.h"
 #include "remote/RemotePath.h"
 
@@ -107,6 +108,7 @@ void ThumbnailFiller::fill(const QString& server, const QString& directory, cons
     }
     m_server = server;
     m_directory = directory;
+    m_warned = false;
     m_photos = photos;
     m_area = area;
     m_waiting.clear();
@@ -230,7 +232,12 @@ void ThumbnailFiller::feedLanes() {
     }
     if (std::all_of(m_lanes.cbegin(), m_lanes.cend(), [](const auto& lane) { return lane->retired; })) {
         // Not one connection logs in: the tiles say so.
-        const QString why = QStringLiteral("Could not connect: ") + m_lanes.first()->copy->ConnectCause();
+        QString cause;
+        for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes)) {
+            if (cause.isEmpty())
+                cause = lane->copy->ConnectCause();
+        }
+        const QString why = QStringLiteral("Could not connect: ") + cause;
         for (int index : std::exchange(m_waiting, {})) {
             Q_EMIT tileText(m_photos[index].name, why, true);
             settle(index);
@@ -269,6 +276,10 @@ void ThumbnailFiller::laneStateChanged(int number, int state) {
         feedLanes();
         return;
     }
+    if (lane.copy->ConnectFailed() && lane.copy->Unsettled()) {
+        refuseIdentity(lane);
+        return;
+    }
     const int index = lane.index;
     if (lane.copy->ConnectFailed()) {
         // This server takes fewer connections: the others read the photo.
@@ -299,6 +310,46 @@ void ThumbnailFiller::laneStateChanged(int number, int state) {
         decode(index, std::exchange(lane.plan, {}));
     }
     feedLanes();
+}
+
+void ThumbnailFiller::refuseIdentity(Lane& refused) {
+    const UnsettledIdentity unsettled = *refused.copy->Unsettled();
+    const QString why = QStringLiteral("Could not connect: ") + refused.copy->ConnectCause();
+    // Not one more photo is asked of a server that does not show the identity the main control
+    // trusts: every connection of the fill stops, and the tiles say why.
+    QList<int> unread = std::exchange(m_waiting, {});
+    QList<Inet*> reading;
+    for (const std::shared_ptr<Lane>& lane : std::as_const(m_lanes)) {
+        lane->retired = true;
+        if (lane->index < 0)
+            continue;
+        unread.prepend(std::exchange(lane->index, -1));
+        lane->plan.reset();
+        if (lane->copy->StillExecuting())
+            reading.append(lane->copy);
+    }
+    for (Inet* copy : std::as_const(reading))
+        copy->Cancel();
+    // The warning is the main control's, as its own connect would give it, and once a fill; shown
+    // from the event loop, not from inside a connection's report.
+    if (!std::exchange(m_warned, true)) {
+        QTimer::singleShot(0, this, [control = QPointer<Inet>(&m_control), unsettled] {
+            // The window may close while the warning is open: then nothing more is done.
+            try {
+                IdentitySettling::settle(
+                    *control, unsettled, [control] { return !control; },
+                    [control] {
+                        if (!control)
+                            throw OperationCancelled();
+                    });
+            } catch (const OperationCancelled&) {
+            }
+        });
+    }
+    for (int index : std::as_const(unread)) {
+        Q_EMIT tileText(m_photos[index].name, why, true);
+        settle(index);
+    }
 }
 
 void ThumbnailFiller::decode(int index, std::shared_ptr<ThumbnailPlan> plan) {

@@ -72,6 +72,9 @@ private:
     void feedLanes();
     void laneStateChanged(int lane, int state);
     void startRead(int lane);
+    // A connection met another identity than the main control trusts: the fill stops, with the
+    // warning.
+    void refuseIdentity(Lane& refused);
     void decode(int index, std::shared_ptr<ThumbnailPlan> plan);
     void settle(int index);
     void stopWork();
@@ -96,5 +99,6 @@ private:
     QList<int> m_waiting; // indexes to fetch, the next first
     QHash<QString, int> m_indexOf;
     int m_unsettled = 0;
-    int m_decoding = 0; // photos of this fill whose bytes wait for or are in a decoder
+    int m_decoding = 0;    // photos of this fill whose bytes wait for or are in a decoder
+    bool m_warned = false; // this fill showed the warning of a changed identity
 };
