@@ -275,7 +275,9 @@ private Q_SLOTS:
             return out;
         };
         // The captions as documented; each "&" marks its item's Alt key and only underlines.
-        QCOMPARE(captions(w.mnuFile), (QStringList{"&New Connect", "&Default Connect", "-", "E&xit"}));
+        // Connection Security opens the padlock's details (an addition to the documented items).
+        QCOMPARE(captions(w.mnuFile),
+                 (QStringList{"&New Connect", "&Default Connect", "Connection &Security...", "-", "E&xit"}));
         QCOMPARE(captions(w.mnuTools),
                  (QStringList{"&Quick Connect / Add Profiles", "-", "&Catalog All Photos",
                               "&Search Database For Photo", "&Enter FTP Mode", "-", "&View Local Photos",
