@@ -111,6 +111,24 @@ QStringList Database::tableNames() const {
     return names;
 }
 
+int Database::declaredWidth(const QString& table, const QString& column) const {
+    QSqlQuery query = checked().runNative(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        {table});
+    if (!query.next())
+        return 0;
+    // Every declared width is a constraint named after its column and width.
+    static const QRegularExpression names(QStringLiteral("\"(width_[0-9]+_[^\"]*)\""));
+    for (const QRegularExpressionMatch& match : names.globalMatch(query.value(0).toString())) {
+        QString name;
+        int width = 0;
+        if (DialectTranslation::parseWidthConstraintName(match.captured(1), &name, &width) &&
+            name.compare(column, Qt::CaseInsensitive) == 0)
+            return width;
+    }
+    return 0;
+}
+
 QSqlDatabase Database::connection() const {
     return checked().database();
 }

@@ -46,6 +46,9 @@ public:
     Recordset openRecordset(const QString& statement, const QVariantList& values = {});
 
     QStringList tableNames() const;
+    // The width a text column of `table` was declared with when the file was made: 0 for a column
+    // without a limit (or no such column). Files outlive the layout they were written with.
+    int declaredWidth(const QString& table, const QString& column) const;
 
     // The Qt SQL connection behind the handle, for Qt's data-bound models (QSqlTableModel and
     // friends). Such a model must be destroyed before the handle closes.

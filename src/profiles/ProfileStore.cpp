@@ -6,6 +6,7 @@
 #include "platform/SecretProtection.h"
 #include "profiles/ProfileTable.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace ProfileStore {
@@ -15,7 +16,32 @@ QString text(const QString& value) {
 }
 
 bool hasProfileTable(const Database& db) {
-    return db.tableNames().contains(QStringLiteral("profile"), Qt::CaseInsensitive);
+    return db.tableNames().contains(ProfileTable::Table, Qt::CaseInsensitive);
+}
+
+// A file written before holds server addresses of at most 20 characters. Its table is copied into
+// one of today's layout, every row under its own row id, and takes the old one's place, all in one
+// transaction: a failure leaves the file as it was. The file keeps its name, table and columns, so
+// any reader of profiles.mdb opens it as before.
+void widenServerColumn(Database& db) {
+    const int width = db.declaredWidth(ProfileTable::Table, QStringLiteral("serverip"));
+    if (width == 0 || width >= ProfileTable::ServerWidth)
+        return;
+    const QString wider = QStringLiteral("profile_widened");
+    DatabaseTransaction transaction(db);
+    db.execute(ProfileTable::create(wider));
+    db.execute(QStringLiteral("INSERT INTO [%1] ([rowid], %2) SELECT [rowid], %2 FROM [profile]")
+                   .arg(wider, ProfileTable::Columns));
+    db.execute(QStringLiteral("DROP TABLE [profile]"));
+    db.execute(QStringLiteral("ALTER TABLE [%1] RENAME TO [profile]").arg(wider));
+    transaction.commit();
+}
+
+// The file, open for a change: in today's layout first.
+Database openForWriting() {
+    Database db = Database::open(filePath());
+    widenServerColumn(db);
+    return db;
 }
 } // namespace
 
@@ -27,14 +53,37 @@ bool fileExists() {
     return QFileInfo(filePath()).isFile();
 }
 
-void ensureFile() {
-    if (!fileExists()) {
+bool ensureFile() {
+    const bool created = !fileExists();
+    if (created) {
         // Created with the engine's general locale and closed, then opened again for the table.
         Database::create(filePath()).close();
     }
     Database db = Database::open(filePath());
     if (!hasProfileTable(db))
-        db.execute(ProfileTable::Create);
+        db.execute(ProfileTable::create());
+    else
+        widenServerColumn(db);
+    return created;
+}
+
+void removeIfEmpty() {
+    try {
+        if (fileExists() && load().empty())
+            QFile::remove(filePath());
+    } catch (const AppError&) {
+        // A file that cannot be read is not ours to remove.
+    }
+}
+
+void insertCreating(const Profile& profile, bool created) {
+    try {
+        insert(profile);
+    } catch (...) {
+        if (created)
+            removeIfEmpty();
+        throw;
+    }
 }
 
 std::vector<Profile> load() {
@@ -61,7 +110,7 @@ std::vector<Profile> load() {
 }
 
 void insert(const Profile& p) {
-    Database db = Database::open(filePath());
+    Database db = openForWriting();
     db.execute(
         QStringLiteral("INSERT INTO [profile] ([logid], [pass], [serverip], [initdir], [profname]) "
                        "VALUES (?, ?, ?, ?, ?)"),
@@ -69,7 +118,7 @@ void insert(const Profile& p) {
 }
 
 int update(const Profile& p) {
-    Database db = Database::open(filePath());
+    Database db = openForWriting();
     return db.execute(
         QStringLiteral("UPDATE [profile] SET [logid] = ?, [pass] = ?, [serverip] = ?, [initdir] = ?, "
                        "[profname] = ? WHERE [rowid] = ?"),
@@ -78,7 +127,7 @@ int update(const Profile& p) {
 }
 
 int updateConnection(const Profile& p) {
-    Database db = Database::open(filePath());
+    Database db = openForWriting();
     return db.execute(
         QStringLiteral("UPDATE [profile] SET [logid] = ?, [pass] = ?, [serverip] = ?, [initdir] = ? "
                        "WHERE [rowid] = ?"),
@@ -91,7 +140,7 @@ int remove(qint64 rowId) {
 }
 
 void saveNamed(const Profile& profile) {
-    ensureFile();
+    const bool created = ensureFile();
     for (const Profile& existing : load()) {
         if (existing.name == profile.name) {
             Profile changed = profile;
@@ -100,7 +149,7 @@ void saveNamed(const Profile& profile) {
             return;
         }
     }
-    insert(profile);
+    insertCreating(profile, created);
 }
 
 } // namespace ProfileStore

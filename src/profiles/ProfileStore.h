@@ -27,13 +27,19 @@ namespace ProfileStore {
 QString filePath();
 bool fileExists();
 
-// Creates profiles.mdb and its table when they are missing.
-void ensureFile();
+// Creates profiles.mdb and its table when they are missing, and brings a file written before to
+// today's layout. Returns true when it created the file.
+bool ensureFile();
+// Removes the file when it holds no row: a save that created it and then failed leaves nothing,
+// so the windows still say that no profile is saved.
+void removeIfEmpty();
 
 // Every row, in the engine's order, rows with an empty server included.
 std::vector<Profile> load();
 
 void insert(const Profile& profile);
+// Inserts into a file that ensureFile() reported `created`: a failed insert removes it again.
+void insertCreating(const Profile& profile, bool created);
 // Writes all five columns of the one row `profile.rowId`. Returns the number of rows changed.
 int update(const Profile& profile);
 // Writes server, login, password and initial directory of the one row `profile.rowId`; its name

@@ -213,7 +213,7 @@ void frmQuickConnect::cmdConnectClick() {
 
 void frmQuickConnect::cmdSaveProfClick() {
     guarded(kModule, QStringLiteral("cmdSaveProf_Click"), [this] {
-        ProfileStore::ensureFile();
+        const bool created = ProfileStore::ensureFile();
         const std::optional<QString> answer =
             dialogs().input(QStringLiteral("Enter a name for this profile, or 'Exit' to cancel"),
                             QStringLiteral("Save Profile"), QStringLiteral("Exit"), this);
@@ -227,7 +227,7 @@ void frmQuickConnect::cmdSaveProfClick() {
         profile.server = txtDefFTPSer->text();
         profile.initDir = txtInitDir->text();
         profile.name = name;
-        ProfileStore::insert(profile);
+        ProfileStore::insertCreating(profile, created);
 
         txtDefFTPSer->clear();
         txtInitDir->clear();

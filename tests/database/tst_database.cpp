@@ -73,7 +73,7 @@ void TestDatabase::createOpenAndClose() {
         QVERIFY(db.isOpen());
         QCOMPARE(db.path(), m_path);
         QVERIFY2(QFileInfo(m_path).size() > 0, "a created database is a real file at once");
-        db.execute(ProfileTable::Create);
+        db.execute(ProfileTable::create());
         db.close();
         QVERIFY(!db.isOpen());
         db.close(); // harmless
@@ -126,7 +126,7 @@ void TestDatabase::handlesHaveTheirOwnConnections() {
 
 void TestDatabase::profileRowsReadByNameInAnyCase() {
     Database db = Database::create(m_path);
-    db.execute(ProfileTable::Create);
+    db.execute(ProfileTable::create());
     db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [pass], [serverip], [initdir], [profname]) "
                               "VALUES (?, ?, ?, ?, ?)"),
                {QStringLiteral("me"), QStringLiteral("secret"), QStringLiteral("ftp.example.com"), QString(),
@@ -410,7 +410,7 @@ void TestDatabase::widthsAreEnforcedAndNothingIsWritten_data() {
     QTest::addColumn<int>("width");
 
     QTest::newRow("logid") << "logid" << 30;
-    QTest::newRow("serverip") << "serverip" << 20;
+    QTest::newRow("serverip") << "serverip" << ProfileTable::ServerWidth;
     QTest::newRow("initdir") << "initdir" << 70;
     QTest::newRow("profname") << "profname" << 50;
 }
@@ -419,7 +419,9 @@ void TestDatabase::widthsAreEnforcedAndNothingIsWritten() {
     QFETCH(QString, column);
     QFETCH(int, width);
     Database db = Database::create(m_path);
-    db.execute(ProfileTable::Create);
+    db.execute(ProfileTable::create());
+    QCOMPARE(db.declaredWidth(QStringLiteral("PROFILE"), column.toUpper()), width);
+    QCOMPARE(db.declaredWidth(QStringLiteral("profile"), QStringLiteral("pass")), 0);
     const QString insert = QStringLiteral("INSERT INTO [profile] ([%1]) VALUES (?)").arg(column);
 
     // Characters are counted, not bytes.
@@ -517,7 +519,7 @@ void TestDatabase::addNewAppendsOneRow() {
 
 void TestDatabase::deleteStarRemovesEveryMatchingRow() {
     Database db = Database::create(m_path);
-    db.execute(ProfileTable::Create);
+    db.execute(ProfileTable::create());
     const QString insert = QStringLiteral("INSERT INTO [profile] ([serverip], [profname]) VALUES (?, ?)");
     db.execute(insert, {QStringLiteral("ftp.a.com"), QStringLiteral("one")});
     db.execute(insert, {QStringLiteral("FTP.A.COM"), QStringLiteral("two")});
@@ -538,7 +540,7 @@ void TestDatabase::engineErrorsAreClear() {
         int number;
         const char* inDescription;
     };
-    db.execute(ProfileTable::Create);
+    db.execute(ProfileTable::create());
     const Case cases[] = {
         {"SELECT * FROM [photolog]", DatabaseError::TableNotFound, "'photolog'"},
         {"CREATE TABLE [profile] ([a] TEXT(5))", DatabaseError::TableExists,
@@ -570,7 +572,7 @@ void TestDatabase::engineErrorsAreClear() {
 
 void TestDatabase::placeholdersMustMatchValues() {
     Database db = Database::create(m_path);
-    db.execute(ProfileTable::Create);
+    db.execute(ProfileTable::create());
     const QString update = QStringLiteral("UPDATE [profile] SET [logid] = ? WHERE [profname] = ?");
     QString description;
     QCOMPARE(errorNumberOf([&] { db.execute(update, {QStringLiteral("x")}); }, &description),
@@ -581,7 +583,7 @@ void TestDatabase::placeholdersMustMatchValues() {
 
 void TestDatabase::dataBoundModelIsHeldToTheWidths() {
     Database db = Database::create(m_path);
-    db.execute(ProfileTable::Create);
+    db.execute(ProfileTable::create());
     db.execute(QStringLiteral("INSERT INTO [profile] ([logid], [serverip]) VALUES ('me', 'host')"));
     {
         QSqlTableModel model(nullptr, db.connection());

@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 #include "profiles/DemoProfile.h"
 #include "profiles/PasswordBox.h"
+#include "profiles/ProfileTable.h"
 #include "profiles/frmManage.h"
 #include "profiles/frmQuickConnect.h"
 #include "remote/Inet.h"
@@ -340,8 +341,8 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         RecordingLink link;
         frmQuickConnect w(link);
-        typeFields(w, QStringLiteral("a-server-name-longer-than-twenty.example"), QStringLiteral("u"),
-                   QStringLiteral("p"), {});
+        const QString tooLong = QString(ProfileTable::ServerWidth - 7, u'x') + QStringLiteral(".example");
+        typeFields(w, tooLong, QStringLiteral("u"), QStringLiteral("p"), {});
         dialogs.answerInput(QStringLiteral("Long"));
         dialogs.answer(MsgAnswer::Ok);
         QTest::mouseClick(w.cmdSaveProf, Qt::LeftButton);
@@ -349,8 +350,108 @@ private Q_SLOTS:
         QVERIFY(dialogs.last().text.startsWith(QStringLiteral("Error #3163 ")));
         QVERIFY(dialogs.last().text.endsWith(
             QStringLiteral(" occurred in frmQuickConnect, while executing cmdSaveProf_Click.")));
-        QVERIFY(ProfileFixtures::rows().isEmpty());
-        QCOMPARE(w.txtDefFTPSer->text(), QStringLiteral("a-server-name-longer-than-twenty.example"));
+        // The file this save made goes again: the list still says that none is saved.
+        QVERIFY(!ProfileStore::fileExists());
+        QCOMPARE(items(w.cboProfiles), QStringList{QStringLiteral("No Profiles Saved")});
+        QCOMPARE(w.txtDefFTPSer->text(), tooLong);
+
+        // A file that held rows before keeps them, and the failed save adds none.
+        ProfileFixtures::add(QStringLiteral("Kept"), QStringLiteral("kept.example"), QStringLiteral("u"),
+                             QStringLiteral("p"));
+        dialogs.answerInput(QStringLiteral("Long"));
+        dialogs.answer(MsgAnswer::Ok);
+        QTest::mouseClick(w.cmdSaveProf, Qt::LeftButton);
+        QVERIFY(dialogs.unexpected().isEmpty());
+        QCOMPARE(ProfileFixtures::rows().size(), 1);
+    }
+
+    // A host name as long as names go (253 characters) with its port, saved, read back in a window
+    // opened afresh and connected: libcurl answers every name below "localhost" with the loopback
+    // address itself, without asking the system's resolver.
+    void aLongHostNameIsSavedReopenedAndConnected() {
+        FTP_SERVER_START(server, FtpServer::Kind::Pyftpdlib);
+        server->writeFile(QStringLiteral("photo.jpg"), QByteArray(64, 'x'));
+        QString host = QString(63, u'a') + u'.' + QString(63, u'b') + u'.' + QString(63, u'c') + u'.' +
+                       QString(51, u'd') + QStringLiteral(".localhost");
+        QCOMPARE(host.size(), 253);
+        const QString address = QStringLiteral("ftp://") + host + u':' + QString::number(server->port());
+        ScriptedDialogs dialogs;
+        {
+            RecordingLink link;
+            frmQuickConnect w(link);
+            typeFields(w, address, server->user(), server->password(), {});
+            dialogs.answerInput(QStringLiteral("Shop"));
+            QTest::mouseClick(w.cmdSaveProf, Qt::LeftButton);
+            QVERIFY2(dialogs.prompts().size() == 1, qPrintable(dialogs.unexpected()));
+        }
+        QCOMPARE(ProfileFixtures::rows().at(0).serverip, address);
+
+        frmMain main;
+        main.show();
+        whenShown([&] {
+            frmQuickConnect* w = onlyWindow<frmQuickConnect>(&main);
+            QVERIFY(w);
+            choose(*w, QStringLiteral("#1 Shop"));
+            QCOMPARE(w->txtDefFTPSer->text(), address);
+            QTest::mouseClick(w->cmdConnect, Qt::LeftButton);
+        });
+        main.toolbarButton(QStringLiteral("Connect"))->trigger();
+        QVERIFY2(dialogs.prompts().size() == 1, qPrintable(dialogs.unexpected()));
+        QCOMPARE(main.lblServer->text(), QStringLiteral("Server = ") + address);
+        QCOMPARE(main.LV->topLevelItemCount(), 1);
+    }
+
+    // A file of the layout before, whose server column held 20 characters, opens with its rows and
+    // takes a long address when edited; its rows keep their numbers and today's layout is stored.
+    void anOldFileWithTwentyCharacterRowsIsOpenedAndEdited() {
+        {
+            Database::create(ProfileStore::filePath()).close();
+            Database db = Database::open(ProfileStore::filePath());
+            db.execute(QStringLiteral("CREATE TABLE [profile] ([logid] TEXT(30), [pass] MEMO, [serverip] "
+                                      "TEXT(20), [initdir] TEXT(70), [profname] TEXT(50))"));
+            const QString insert = QStringLiteral("INSERT INTO [profile] VALUES (?, ?, ?, ?, ?)");
+            db.execute(insert, {QStringLiteral("u1"), protectSecret(QStringLiteral("p1")),
+                                QStringLiteral("twenty.characters.ex"), QStringLiteral("/in"),
+                                QStringLiteral("First")});
+            db.execute(insert, {QStringLiteral("u2"), QStringLiteral("p2"), QString(""), QString(""),
+                                QStringLiteral("No server")});
+            db.execute(insert, {QStringLiteral("u3"), QStringLiteral("p3"), QStringLiteral("10.0.0.3"),
+                                QString(""), QStringLiteral("Third")});
+        }
+        QCOMPARE(Database::open(ProfileStore::filePath())
+                     .declaredWidth(QStringLiteral("profile"), QStringLiteral("serverip")),
+                 20);
+
+        ScriptedDialogs dialogs;
+        RecordingLink link;
+        frmQuickConnect w(link);
+        QCOMPARE(items(w.cboProfiles), (QStringList{"#1 First", "#3 Third"}));
+        choose(w, QStringLiteral("#1 First"));
+        QCOMPARE(w.txtDefFTPSer->text(), QStringLiteral("twenty.characters.ex"));
+        QCOMPARE(w.txtPass->password(), QStringLiteral("p1"));
+        const QString longer = QStringLiteral("ftpes://ftp.my-auction-photos.example.com:2121");
+        w.txtDefFTPSer->setText(longer);
+        dialogs.answer(MsgAnswer::Yes);
+        dialogs.answer(MsgAnswer::Ok);
+        QTest::mouseClick(w.cmdUpdateProfile, Qt::LeftButton);
+        QVERIFY2(dialogs.unexpected().isEmpty(), qPrintable(dialogs.unexpected()));
+        QCOMPARE(dialogs.last().text, QStringLiteral("Profile updated."));
+
+        const QList<RawProfile> rows = ProfileFixtures::rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].serverip, longer);
+        QCOMPARE(rows[0].initdir, QStringLiteral("/in"));
+        QCOMPARE(unprotectSecret(rows[0].pass), QStringLiteral("p1"));
+        QCOMPARE(rows[1].profname, QStringLiteral("No server"));
+        QCOMPARE(rows[2].serverip, QStringLiteral("10.0.0.3"));
+        QCOMPARE(ProfileFixtures::columns(),
+                 (QStringList{"logid", "pass", "serverip", "initdir", "profname"}));
+        QCOMPARE(Database::open(ProfileStore::filePath())
+                     .declaredWidth(QStringLiteral("profile"), QStringLiteral("serverip")),
+                 ProfileTable::ServerWidth);
+        // The rows keep their numbers: the third is still #3.
+        choose(w, QStringLiteral("#3 Third"));
+        QCOMPARE(w.txtLogID->text(), QStringLiteral("u3"));
     }
 
     void passwordBoxKeepsThePasswordItself() {
