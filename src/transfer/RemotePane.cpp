@@ -9,7 +9,6 @@
 #include "remote/InetOperation.h"
 #include "remote/RemoteListing.h"
 #include "remote/RemoteNavigation.h"
-#include "remote/RemotePath.h"
 
 #include <QApplication>
 #include <QHash>
@@ -124,14 +123,6 @@ void RemotePane::refreshList() {
         InetOperation operation(m_inet);
         refresh(operation);
     });
-}
-
-void RemotePane::noteChange() {
-    const QString session = m_inet.currentDirectory();
-    const QString changed =
-        RemotePath::resolve(session.isEmpty() ? QStringLiteral("/") : session, m_dir->text());
-    if (!m_changed.contains(changed))
-        m_changed << changed;
 }
 
 void RemotePane::enterDirectory(const QString& entry) {

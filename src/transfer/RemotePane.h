@@ -38,10 +38,6 @@ public:
     void refresh(InetOperation& operation);
     // Lists the shown directory again as an operation of its own (F5).
     void refreshList();
-    // The shown directory is being changed on the server; changedDirectories() names each such
-    // directory once, absolute.
-    void noteChange();
-    QStringList changedDirectories() const { return m_changed; }
     // Opens a directory entry of the list, and moves up (the main window's rule).
     void enterDirectory(const QString& entry);
     void goUp();
@@ -57,6 +53,5 @@ private:
     QLabel* m_server;
     Inet& m_inet;
     QWidget* m_window;
-    QStringList m_changed;
     QHash<QString, RemoteFacts> m_facts;
 };

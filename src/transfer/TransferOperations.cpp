@@ -209,7 +209,6 @@ void TransferOperations::sendFiles(const TransferRequest& request) {
     const QString& remoteDir = request.remoteDir;
     const bool cancelled = runCancellable(QStringLiteral("DoMultiFileSend"), [&] {
         InetOperation operation(m_remote.inet(), [this] { m_connections->cancelCopies(); });
-        m_remote.noteChange();
         QList<FileTransfer> files;
         for (const QString& name : request.names) {
             const QString source = LocalPath::join(dir, name);
@@ -294,7 +293,6 @@ void TransferOperations::DoLvRemDelete() {
         if (!confirmDelete(names))
             return;
         InetOperation operation(m_remote.inet());
-        m_remote.noteChange();
         m_panel.ShowStart(QStringLiteral("Delete"));
         shown = true;
         const QString remoteDir = m_remote.directory();
@@ -380,7 +378,6 @@ void TransferOperations::DoLvRemRename() {
             }
         }
         InetOperation operation(m_remote.inet());
-        m_remote.noteChange();
         const QString remoteDir = m_remote.directory();
         operation.run(
             FtpCommand::rename(RemotePath::join(remoteDir, old), RemotePath::join(remoteDir, *name)));
@@ -415,7 +412,6 @@ void TransferOperations::mnuLVRemMakeDir_Click() {
             return;
         }
         InetOperation operation(m_remote.inet());
-        m_remote.noteChange();
         // Made inside the shown directory, which is then listed.
         operation.run(FtpCommand::mkdir(RemotePath::join(m_remote.directory(), *name)));
         m_remote.refresh(operation);
